@@ -1,0 +1,276 @@
+#include "platform/core/fields.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+
+namespace vistel {
+
+const FieldValue* FindField(const FieldMap& map, std::string_view name) {
+    for (auto& [k, v] : map)
+        if (k == name) return &v;
+    return nullptr;
+}
+
+namespace {
+
+class CaptureVisitor final : public FieldVisitor {
+public:
+    FieldMap out;
+
+    void Put(std::string_view name, FieldValue v) { out.emplace_back(std::string(name), std::move(v)); }
+    void Field(std::string_view n, bool& v) override { Put(n, {v}); }
+    void Field(std::string_view n, int32_t& v) override { Put(n, {int64_t(v)}); }
+    void Field(std::string_view n, uint32_t& v) override { Put(n, {int64_t(v)}); }
+    void Field(std::string_view n, int64_t& v) override { Put(n, {v}); }
+    void Field(std::string_view n, float& v) override { Put(n, {double(v)}); }
+    void Field(std::string_view n, double& v) override { Put(n, {v}); }
+    void Field(std::string_view n, std::string& v) override { Put(n, {v}); }
+    void Field(std::string_view n, Vec2& v) override { Put(n, {v}); }
+    void Field(std::string_view n, Vec3& v) override { Put(n, {v}); }
+    void Field(std::string_view n, Vec4& v) override { Put(n, {v}); }
+    void Field(std::string_view n, Quat& v) override { Put(n, {v}); }
+    void Field(std::string_view n, Color& v) override { Put(n, {v}); }
+    void Field(std::string_view n, Curve& v) override { Put(n, {v}); }
+    void Field(std::string_view n, RefAccess& r) override { Put(n, {FieldValue::RefTarget{r.Get()}}); }
+    void Field(std::string_view n, AssetAccess& a) override { Put(n, {a.Get()}); }
+    void Field(std::string_view n, ListAccess& l) override {
+        FieldList list;
+        list.reserve(l.Size());
+        for (size_t i = 0; i < l.Size(); ++i) {
+            CaptureVisitor element;
+            l.VisitElement(i, element, "");
+            list.push_back(element.out.empty() ? FieldValue{} : std::move(element.out.front().second));
+        }
+        Put(n, {std::move(list)});
+    }
+    void Field(std::string_view n, OptionalAccess& o) override {
+        if (!o.HasValue()) return Put(n, {});
+        CaptureVisitor inner;
+        o.VisitValue(inner, "");
+        Put(n, inner.out.empty() ? FieldValue{} : std::move(inner.out.front().second));
+    }
+    void Field(std::string_view n, StructAccess& s) override {
+        CaptureVisitor nested;
+        s.Visit(nested);
+        Put(n, {std::move(nested.out)});
+    }
+};
+
+std::optional<double> Number(const FieldValue& v) {
+    if (auto d = v.As<double>()) return *d;
+    if (auto i = v.As<int64_t>()) return double(*i);
+    return std::nullopt;
+}
+
+template <size_t N>
+bool Numbers(const FieldValue& v, float (&out)[N], size_t minCount = N) {
+    auto list = v.As<FieldList>();
+    if (!list || list->size() < minCount || list->size() > N) return false;
+    for (size_t i = 0; i < list->size(); ++i) {
+        auto d = Number((*list)[i]);
+        if (!d) return false;
+        out[i] = float(*d);
+    }
+    return true;
+}
+
+class ApplyVisitor final : public FieldVisitor {
+public:
+    ApplyVisitor(const FieldMap& in, const std::function<Trackable*(Trackable*)>& remap, ApplyReport& report,
+                 std::string prefix)
+        : m_in(in), m_remap(remap), m_report(report), m_prefix(std::move(prefix)) {}
+
+    void Finish() {
+        for (auto& [k, v] : m_in)
+            if (!m_seen.count(k)) m_report.unknownFields.push_back(m_prefix + k);
+    }
+
+    void Field(std::string_view n, bool& v) override {
+        if (auto f = Find(n)) {
+            if (auto b = f->As<bool>()) v = *b;
+            else Error(n, "expected true or false");
+        }
+    }
+    void Field(std::string_view n, int32_t& v) override { Integer(n, v); }
+    void Field(std::string_view n, uint32_t& v) override { Integer(n, v); }
+    void Field(std::string_view n, int64_t& v) override { Integer(n, v); }
+    void Field(std::string_view n, float& v) override {
+        if (auto f = Find(n)) {
+            if (auto d = Number(*f)) v = float(*d);
+            else Error(n, "expected a number");
+        }
+    }
+    void Field(std::string_view n, double& v) override {
+        if (auto f = Find(n)) {
+            if (auto d = Number(*f)) v = *d;
+            else Error(n, "expected a number");
+        }
+    }
+    void Field(std::string_view n, std::string& v) override {
+        if (auto f = Find(n)) {
+            if (auto s = f->As<std::string>()) v = *s;
+            else Error(n, "expected a text");
+        }
+    }
+    void Field(std::string_view n, Vec2& v) override {
+        if (auto f = Find(n)) {
+            float a[2];
+            if (auto p = f->As<Vec2>()) v = *p;
+            else if (Numbers(*f, a)) v = {a[0], a[1]};
+            else Error(n, "expected [x, y]");
+        }
+    }
+    void Field(std::string_view n, Vec3& v) override {
+        if (auto f = Find(n)) {
+            float a[3];
+            if (auto p = f->As<Vec3>()) v = *p;
+            else if (Numbers(*f, a)) v = {a[0], a[1], a[2]};
+            else Error(n, "expected [x, y, z]");
+        }
+    }
+    void Field(std::string_view n, Vec4& v) override {
+        if (auto f = Find(n)) {
+            float a[4];
+            if (auto p = f->As<Vec4>()) v = *p;
+            else if (Numbers(*f, a)) v = {a[0], a[1], a[2], a[3]};
+            else Error(n, "expected [x, y, z, w]");
+        }
+    }
+    void Field(std::string_view n, Quat& v) override {
+        if (auto f = Find(n)) {
+            float a[4];
+            if (auto p = f->As<Quat>()) v = *p;
+            else if (Numbers(*f, a)) v = glm::normalize(Quat(a[3], a[0], a[1], a[2]));
+            else Error(n, "expected [x, y, z, w]");
+        }
+    }
+    void Field(std::string_view n, Color& v) override {
+        if (auto f = Find(n)) {
+            float a[4] = {1, 1, 1, 1};
+            if (auto p = f->As<Color>()) v = *p;
+            else if (Numbers(*f, a, 3)) v = {a[0], a[1], a[2], a[3]};
+            else Error(n, "expected [r, g, b] or [r, g, b, a]");
+        }
+    }
+    void Field(std::string_view n, Curve& v) override {
+        auto f = Find(n);
+        if (!f) return;
+        if (auto c = f->As<Curve>()) {
+            v = *c;
+            return;
+        }
+        auto list = f->As<FieldList>();
+        if (!list) return Error(n, "expected a list of keys");
+        std::vector<Curve::Key> keys;
+        for (auto& k : *list) {
+            float a[4] = {0, 0, 0, 0};
+            if (!Numbers(k, a, 2)) return Error(n, "expected keys [time, value, inTangent, outTangent]");
+            keys.push_back({a[0], a[1], a[2], a[3]});
+        }
+        v = Curve(std::move(keys));
+    }
+    void Field(std::string_view n, RefAccess& r) override {
+        auto f = Find(n);
+        if (!f) return;
+        if (f->Is<std::monostate>()) {
+            r.Set(nullptr);
+            return;
+        }
+        auto t = f->As<FieldValue::RefTarget>();
+        if (!t) return Error(n, "expected a reference");
+        Trackable* target = t->target;
+        if (m_remap && target) target = m_remap(target);
+        if (!r.Set(target)) Error(n, "reference of the wrong type");
+    }
+    void Field(std::string_view n, AssetAccess& a) override {
+        auto f = Find(n);
+        if (!f) return;
+        if (f->Is<std::monostate>()) {
+            a.Set(nullptr);
+            return;
+        }
+        auto p = f->As<std::shared_ptr<Asset>>();
+        if (!p) return Error(n, "expected an asset");
+        if (!a.Set(*p)) Error(n, "asset of the wrong type");
+    }
+    void Field(std::string_view n, ListAccess& l) override {
+        auto f = Find(n);
+        if (!f) return;
+        auto list = f->As<FieldList>();
+        if (!list) return Error(n, "expected a list");
+        l.Resize(list->size());
+        for (size_t i = 0; i < list->size(); ++i) {
+            FieldMap one;
+            one.emplace_back("", (*list)[i]);
+            ApplyVisitor element(one, m_remap, m_report, m_prefix + std::string(n) + "[" + std::to_string(i) + "]");
+            l.VisitElement(i, element, "");
+        }
+    }
+    void Field(std::string_view n, OptionalAccess& o) override {
+        auto f = Find(n);
+        if (!f) return;
+        if (f->Is<std::monostate>()) return o.Reset();
+        o.Emplace();
+        FieldMap one;
+        one.emplace_back("", *f);
+        ApplyVisitor inner(one, m_remap, m_report, m_prefix + std::string(n));
+        o.VisitValue(inner, "");
+    }
+    void Field(std::string_view n, StructAccess& s) override {
+        auto f = Find(n);
+        if (!f) return;
+        auto map = f->As<FieldMap>();
+        if (!map) return Error(n, "expected a record");
+        ApplyVisitor nested(*map, m_remap, m_report, m_prefix + std::string(n) + ".");
+        s.Visit(nested);
+        nested.Finish();
+    }
+
+private:
+    const FieldValue* Find(std::string_view n) {
+        m_seen.insert(std::string(n));
+        return FindField(m_in, n);
+    }
+    void Error(std::string_view n, std::string_view what) {
+        m_report.errors.push_back("field '" + m_prefix + std::string(n) + "': " + std::string(what));
+    }
+    template <class I>
+    void Integer(std::string_view n, I& v) {
+        auto f = Find(n);
+        if (!f) return;
+        auto d = Number(*f);
+        if (!d || std::floor(*d) != *d || *d < double(std::numeric_limits<I>::min()) ||
+            *d > double(std::numeric_limits<I>::max())) {
+            return Error(n, "expected a whole number in range");
+        }
+        if (auto i = f->As<int64_t>()) v = I(*i);
+        else v = I(*d);
+    }
+
+    const FieldMap& m_in;
+    const std::function<Trackable*(Trackable*)>& m_remap;
+    ApplyReport& m_report;
+    std::string m_prefix;
+    std::set<std::string, std::less<>> m_seen;
+};
+
+}  // namespace
+
+FieldMap CaptureFields(const std::function<void(FieldVisitor&)>& visit) {
+    CaptureVisitor c;
+    visit(c);
+    return std::move(c.out);
+}
+
+ApplyReport ApplyFields(const std::function<void(FieldVisitor&)>& visit, const FieldMap& in,
+                        const std::function<Trackable*(Trackable*)>& remap) {
+    ApplyReport report;
+    ApplyVisitor a(in, remap, report, "");
+    visit(a);
+    a.Finish();
+    return report;
+}
+
+}  // namespace vistel

@@ -1,0 +1,196 @@
+#include "platform/store/prefs.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/log/log.h"
+
+namespace vistel {
+
+namespace {
+
+struct Db {
+    sqlite3* db = nullptr;
+    std::string path;
+    std::thread::id owner;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
+
+    ~Db() { Close(); }
+    void Close() {
+        for (auto* s : {get, put, del})
+            if (s) sqlite3_finalize(s);
+        get = put = del = nullptr;
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+};
+
+Db& D() {
+    static Db d;
+    return d;
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error) *error = msg ? msg : sqlite3_errstr(rc);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+Result<void> OpenAt(const std::string& path) {
+    Db& d = D();
+    d.Close();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string err = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (db) sqlite3_close(db);
+        return Fail("cannot open " + path + ": " + err);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    std::string err;
+    if (path != ":memory:" && !Exec(db, "PRAGMA journal_mode=WAL;", &err)) {
+        sqlite3_close(db);
+        return Fail("cannot use a write-ahead log in " + path + ": " + err);
+    }
+    if (!Exec(db, "PRAGMA synchronous=NORMAL;", &err) ||
+        !Exec(db,
+              "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, is_int INTEGER NOT NULL, "
+              "text_value TEXT, int_value INTEGER) WITHOUT ROWID;",
+              &err)) {
+        sqlite3_close(db);
+        return Fail("cannot prepare " + path + ": " + err);
+    }
+    d.db = db;
+    d.path = path;
+    d.owner = std::this_thread::get_id();
+    sqlite3_prepare_v2(db, "SELECT is_int, text_value, int_value FROM prefs WHERE key = ?1", -1, &d.get, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO prefs (key, is_int, text_value, int_value) VALUES (?1, ?2, ?3, ?4) "
+                       "ON CONFLICT(key) DO UPDATE SET is_int = excluded.is_int, text_value = excluded.text_value, "
+                       "int_value = excluded.int_value",
+                       -1, &d.put, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &d.del, nullptr);
+    return Ok();
+}
+
+Db& Ready() {
+    Db& d = D();
+    if (!d.db) {
+        auto r = OpenAt(":memory:");
+        if (!r) Log::Error("Prefs: {0}", r.error());
+    }
+    // The store belongs to the thread that opened it (the main thread).
+    assert(d.owner == std::this_thread::get_id() && "Prefs used off the main thread");
+    return d;
+}
+
+void Bind(sqlite3_stmt* s, int i, std::string_view t) { sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_TRANSIENT); }
+
+struct Row {
+    bool found = false, isInt = false;
+    std::string text;
+    int64_t number = 0;
+};
+
+Row Lookup(std::string_view key) {
+    Db& d = Ready();
+    Row r;
+    if (!d.get) return r;
+    sqlite3_reset(d.get);
+    Bind(d.get, 1, key);
+    if (sqlite3_step(d.get) == SQLITE_ROW) {
+        r.found = true;
+        r.isInt = sqlite3_column_int(d.get, 0) != 0;
+        if (auto t = sqlite3_column_text(d.get, 1)) r.text.assign(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(d.get, 1)));
+        r.number = sqlite3_column_int64(d.get, 2);
+    }
+    sqlite3_reset(d.get);
+    return r;
+}
+
+void Store(std::string_view key, bool isInt, std::string_view text, int64_t number) {
+    Db& d = Ready();
+    if (!d.put) return;
+    sqlite3_reset(d.put);
+    Bind(d.put, 1, key);
+    sqlite3_bind_int(d.put, 2, isInt ? 1 : 0);
+    if (isInt) sqlite3_bind_null(d.put, 3);
+    else Bind(d.put, 3, text);
+    if (isInt) sqlite3_bind_int64(d.put, 4, number);
+    else sqlite3_bind_null(d.put, 4);
+    if (sqlite3_step(d.put) != SQLITE_DONE) Log::Error("Prefs: cannot store '{0}': {1}", key, sqlite3_errmsg(d.db));
+    sqlite3_reset(d.put);
+}
+
+}  // namespace
+
+Result<void> Prefs::Open(const std::string& path) { return OpenAt(path); }
+void Prefs::Close() { D().Close(); }
+const std::string& Prefs::Path() { return D().path; }
+
+bool Prefs::HasKey(std::string_view key) { return Lookup(key).found; }
+
+std::string Prefs::GetString(std::string_view key, std::string_view def) {
+    Row r = Lookup(key);
+    return r.found && !r.isInt ? r.text : std::string(def);
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) { Store(key, false, value, 0); }
+
+int32_t Prefs::GetInt(std::string_view key, int32_t def) {
+    Row r = Lookup(key);
+    return r.found && r.isInt ? int32_t(r.number) : def;
+}
+
+void Prefs::SetInt(std::string_view key, int32_t value) { Store(key, true, {}, value); }
+
+void Prefs::DeleteKey(std::string_view key) {
+    Db& d = Ready();
+    if (!d.del) return;
+    sqlite3_reset(d.del);
+    Bind(d.del, 1, key);
+    sqlite3_step(d.del);
+    sqlite3_reset(d.del);
+}
+
+void Prefs::DeleteAll() {
+    Db& d = Ready();
+    if (d.db) Exec(d.db, "DELETE FROM prefs;");
+}
+
+void Prefs::Save() {
+    Db& d = Ready();
+    if (d.db) sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+std::vector<Prefs::Entry> Prefs::All() {
+    Db& d = Ready();
+    std::vector<Entry> out;
+    if (!d.db) return out;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(d.db, "SELECT key, is_int, text_value, int_value FROM prefs ORDER BY key", -1, &s, nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+        Entry e;
+        e.key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        e.isInt = sqlite3_column_int(s, 1) != 0;
+        if (auto t = sqlite3_column_text(s, 2)) e.text.assign(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, 2)));
+        e.number = sqlite3_column_int64(s, 3);
+        out.push_back(std::move(e));
+    }
+    if (s) sqlite3_finalize(s);
+    return out;
+}
+
+}  // namespace vistel
