@@ -1,0 +1,57 @@
+#pragma once
+// A component that appends "name:Callback" to a shared list for every callback it gets.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/fields.h"
+#include "platform/core/object.h"
+
+namespace vistel::test {
+
+inline std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+class Recorder : public Component {
+    VISTEL_COMPONENT(Recorder)
+public:
+    std::string tag;  // defaults to the object's name
+    bool recordUpdates = true;
+    Ref<Object> target;
+    Ref<Recorder> peer;
+    int number = 0;
+
+    void Fields(FieldVisitor& v) override {
+        v("tag", tag);
+        v("target", target);
+        v("peer", peer);
+        v("number", number);
+    }
+    bool OnMessage(std::string_view op, const MessageArg& arg) override {
+        if (op != "SetText") return false;
+        Put("SetText(" + ArgText(arg) + ")");
+        return true;
+    }
+
+    void Put(const std::string& what) { Calls().push_back((tag.empty() ? name() : tag) + ":" + what); }
+
+protected:
+    void Awake() override { Put("Awake"); }
+    void OnEnable() override { Put("OnEnable"); }
+    void Start() override { Put("Start"); }
+    void Update() override {
+        if (recordUpdates) Put("Update");
+    }
+    void LateUpdate() override {
+        if (recordUpdates) Put("LateUpdate");
+    }
+    void FixedUpdate() override {
+        if (recordUpdates) Put("FixedUpdate");
+    }
+    void OnDisable() override { Put("OnDisable"); }
+    void OnDestroy() override { Put("OnDestroy"); }
+};
+
+}  // namespace vistel::test

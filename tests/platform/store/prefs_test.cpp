@@ -1,0 +1,88 @@
+// The preference store: kinds of values, survival across a reopen, atomic files, Base64.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/store/files.h"
+#include "platform/store/prefs.h"
+
+namespace vistel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vistel-store-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        Prefs::Close();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_F(Store, ValuesSurviveReopeningTheDatabase) {
+    std::string db = (dir / "prefs.db").string();
+    ASSERT_TRUE(Prefs::Open(db));
+    Prefs::SetString("config", "{\"assets\":[]}");
+    Prefs::SetInt("CountlyOptOut", 1);
+    Prefs::SetString("vistel_language", "EN");
+    Prefs::SetString("vistel_language", "PL");  // replaced
+    Prefs::SetString("gone", "x");
+    Prefs::DeleteKey("gone");
+    Prefs::Close();
+
+    ASSERT_TRUE(Prefs::Open(db));
+    EXPECT_EQ(Prefs::GetString("config"), "{\"assets\":[]}");
+    EXPECT_EQ(Prefs::GetInt("CountlyOptOut"), 1);
+    EXPECT_EQ(Prefs::GetString("vistel_language"), "PL");
+    EXPECT_FALSE(Prefs::HasKey("gone"));
+    auto all = Prefs::All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].key, "CountlyOptOut");
+}
+
+TEST_F(Store, AKeyHoldsOneKindOfValue) {
+    ASSERT_TRUE(Prefs::Open((dir / "p.db").string()));
+    Prefs::SetInt("n", 5);
+    EXPECT_TRUE(Prefs::HasKey("n"));
+    EXPECT_EQ(Prefs::GetString("n", "def"), "def");
+    Prefs::SetString("s", "text");
+    EXPECT_EQ(Prefs::GetInt("s", -1), -1);
+    EXPECT_EQ(Prefs::GetInt("missing", 7), 7);
+    Prefs::SetString("empty", "");
+    EXPECT_TRUE(Prefs::HasKey("empty"));
+}
+
+TEST_F(Store, WriteAtomicReplacesWholeAndLeavesNoTemporaryFiles) {
+    std::string path = (dir / "countly_buffer.txt").string();
+    ASSERT_TRUE(Files::WriteAtomic(path, std::string(100000, 'a')));
+    ASSERT_TRUE(Files::WriteAtomic(path, "short"));
+    EXPECT_EQ(*Files::ReadAll(path), "short");
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(Files::WriteAtomic((dir / "no-such-dir" / "x").string(), "y"));
+}
+
+TEST(Base64, EncodesAndDecodesStandardForm) {
+    struct Row {
+        std::string bytes, text;
+    } rows[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {std::string("\x07\x00\x00\x00", 4), "BwAAAA=="}};
+    for (auto& r : rows) {
+        EXPECT_EQ(Base64Encode(r.bytes), r.text);
+        auto back = Base64Decode(r.text);
+        ASSERT_TRUE(back) << r.text;
+        EXPECT_EQ(*back, r.bytes);
+    }
+    EXPECT_FALSE(Base64Decode("abc"));
+    EXPECT_FALSE(Base64Decode("a$c="));
+}
+
+}  // namespace
+}  // namespace vistel
