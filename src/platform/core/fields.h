@@ -11,7 +11,8 @@
 // The same declaration serves every purpose that walks fields: Instantiate copies
 // them (remapping references inside the copy), scene documents read and write them.
 // A visitor sees plain values through the typed Field overloads, and references,
-// assets, lists and nested records through small access interfaces.
+// assets, lists and nested records through small access interfaces. A nested
+// record may be held by value or by std::shared_ptr (visited as the record).
 
 #include <cstdint>
 #include <functional>
@@ -105,6 +106,13 @@ struct IsOptional<std::optional<T>> : std::true_type {
 };
 template <class T>
 concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+// A record held by shared pointer (records that cannot be copied, e.g. with atomics).
+template <class T>
+struct IsRecordPtr : std::false_type {};
+template <class T>
+struct IsRecordPtr<std::shared_ptr<T>> : std::bool_constant<!std::is_base_of_v<Asset, T> && HasFields<T>> {
+    using Target = T;
+};
 
 class FieldVisitor {
 public:
@@ -211,6 +219,12 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
     } else if constexpr (IsAssetPtr<T>::value) {
         fields_detail::AssetAccessOf<typename IsAssetPtr<T>::Target> a(value);
         Field(name, static_cast<AssetAccess&>(a));
+    } else if constexpr (IsRecordPtr<T>::value) {
+        // Visited as the record itself; an empty pointer first gets a default record,
+        // so that a list of shared records read from a document never holds nulls.
+        if (!value) value = std::make_shared<typename IsRecordPtr<T>::Target>();
+        fields_detail::StructAccessOf<typename IsRecordPtr<T>::Target> a(*value);
+        Field(name, static_cast<StructAccess&>(a));
     } else if constexpr (IsVector<T>::value) {
         fields_detail::ListAccessOf<typename IsVector<T>::Element> a(value);
         Field(name, static_cast<ListAccess&>(a));
