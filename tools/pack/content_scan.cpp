@@ -11,6 +11,7 @@
 #include <set>
 
 #include "pack/name_rules.h"
+#include "pack/scene_folder_check.h"
 
 namespace vistel::pack {
 
@@ -229,17 +230,6 @@ void CheckServedFiles(ContentScan& scan) {
     }
 }
 
-void CheckSceneFolders(ContentScan& scan) {
-    for (const auto& s : scan.scenes) {
-        const std::string main = "scenes/" + s.scene + ".scene";
-        const bool hasMain = std::any_of(s.entries.begin(), s.entries.end(),
-                                         [&](const SourceFile& e) { return e.path == main; });
-        if (!hasMain) {
-            scan.problems.push_back("scenes/" + s.scene + ": has no " + main + " (the scene document)");
-        }
-    }
-}
-
 }  // namespace
 
 ContentScan ContentScan::Scan(const std::string& src) {
@@ -257,7 +247,7 @@ ContentScan ContentScan::Scan(const std::string& src) {
     std::sort(scan.scenes.begin(), scan.scenes.end(),
               [](const SceneFolder& a, const SceneFolder& b) { return a.scene < b.scene; });
     CheckServedFiles(scan);
-    CheckSceneFolders(scan);
+    for (const auto& s : scan.scenes) CheckSceneFolder(s, scan.problems);
     return scan;
 }
 

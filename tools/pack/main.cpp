@@ -30,7 +30,8 @@ same bytes.
 Refused: two files with one file name anywhere in SRC (also when they differ only in
 case), names that a URL cannot carry as they are (blanks, separators, "..", control or
 non-ASCII bytes), symbolic links leaving SRC, special files, files over 4 GiB, a scene
-folder without scenes/<scene>.scene.
+folder without scenes/<scene>.scene as its first scene document,
+a scene document that is not JSON or names a file the scene folder lacks.
 
 Options:
   -j, --jobs N   worker threads (default: up to 4)
