@@ -1,0 +1,269 @@
+// Records read from and written to JSON through their Fields() declaration.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/json/json_reader.h"
+#include "platform/json/json_record_writer.h"
+#include "sample_record.h"
+
+namespace vistel {
+namespace {
+
+using test::ExpectSame;
+using test::Filled;
+using test::Sample;
+
+TEST(ReadJson, EveryKindOfField) {
+    auto r = ReadJson<Sample>(R"({
+        "flag": true, "count": -7, "stamp": 4000000000, "big": -1152921504606846976,
+        "ratio": 0.1, "precise": 0.1, "text": "Gr\u00fc\u00dfe \"quoted\"\n",
+        "v2": {"x": 1.5, "y": -2}, "v3": [0.3, 1e-7, 3e7], "v4": {"w": 4, "z": 3, "y": 2, "x": 1},
+        "q": [0.1, 0.3, -0.2, 0.9], "color": [0.25, 0.5, 0.75, 0.125],
+        "curve": [[0, 0, 0, 1.5], {"time": 0.5, "value": 2, "inTangent": -1, "outTangent": 1}, [1, 1, 0.25]],
+        "names": ["a", "", "c"], "inner": {"x": 2, "ids": [3, 1, 2]}, "maybe": [{"ids": [9]}]
+    })");
+    ASSERT_TRUE(r) << r.error();
+    ExpectSame(*r, Filled());
+}
+
+// A record whose defaults are not the zero values, to see that they survive.
+struct Defaults {
+    int32_t link = -1;
+    std::string name = "unset";
+    float scale = 1;
+    Color tint = Color::Red();
+    std::vector<int32_t> ids{1, 2};
+    std::optional<std::vector<int32_t>> maybe;
+    void Fields(FieldVisitor& v) {
+        v("link", link);
+        v("name", name);
+        v("scale", scale);
+        v("tint", tint);
+        v("ids", ids);
+        v("maybe", maybe);
+    }
+};
+
+TEST(ReadJson, MissingNullAndUnknownMembers) {
+    struct Case {
+        const char* name;
+        const char* doc;
+        int32_t link;
+        const char* text;
+        float scale;
+        Color tint;
+        std::vector<int32_t> ids;
+        std::optional<std::vector<int32_t>> maybe;
+    };
+    const Color red = Color::Red();
+    const Case cases[] = {
+        {"empty object keeps every default", "{}", -1, "unset", 1, red, {1, 2}, std::nullopt},
+        {"null counts as missing", R"({"link":null,"name":null,"tint":null,"ids":null,"maybe":null})", -1, "unset", 1,
+         red, {1, 2}, std::nullopt},
+        {"unknown and differently cased names are ignored", R"({"Link":5,"LINK":6,"other":{"a":[1]},"scale ":3})", -1,
+         "unset", 1, red, {1, 2}, std::nullopt},
+        {"members in any order", R"({"maybe":[],"scale":2,"name":"n","link":0})", 0, "n", 2, red, {1, 2},
+         std::vector<int32_t>{}},
+        {"the last of a repeated member wins", R"({"link":1,"link":2,"name":"a","name":null})", 2, "unset", 1, red,
+         {1, 2}, std::nullopt},
+        {"a list in the document replaces the default", R"({"ids":[7],"maybe":[null,3]})", -1, "unset", 1, red, {7},
+         std::vector<int32_t>{0, 3}},
+        {"a colour without alpha keeps it", R"({"tint":[0,1,0]})", -1, "unset", 1, {0, 1, 0, 1}, {1, 2},
+         std::nullopt},
+        {"a colour object may name some channels", R"({"tint":{"g":0.5}})", -1, "unset", 1, {1, 0.5f, 0, 1}, {1, 2},
+         std::nullopt},
+    };
+    for (auto& c : cases) {
+        auto r = ReadJson<Defaults>(c.doc);
+        ASSERT_TRUE(r) << c.name << ": " << r.error();
+        EXPECT_EQ(r->link, c.link) << c.name;
+        EXPECT_EQ(r->name, c.text) << c.name;
+        EXPECT_EQ(r->scale, c.scale) << c.name;
+        EXPECT_EQ(r->tint, c.tint) << c.name;
+        EXPECT_EQ(r->ids, c.ids) << c.name;
+        EXPECT_EQ(r->maybe, c.maybe) << c.name;
+    }
+}
+
+TEST(ReadJson, WholeNumbersWithinTheFieldsWidth) {
+    struct Ints {
+        int32_t i = 0;
+        uint32_t u = 0;
+        int64_t l = 0;
+        void Fields(FieldVisitor& v) {
+            v("i", i);
+            v("u", u);
+            v("l", l);
+        }
+    };
+    auto r = ReadJson<Ints>(R"({"i":-2147483648,"u":4294967295,"l":-9223372036854775808})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->i, INT32_MIN);
+    EXPECT_EQ(r->u, UINT32_MAX);
+    EXPECT_EQ(r->l, INT64_MIN);
+    auto d = ReadJson<Ints>(R"({"i":2147483647.0,"u":1e2,"l":-0.0})");
+    ASSERT_TRUE(d) << d.error();
+    EXPECT_EQ(d->i, INT32_MAX);
+    EXPECT_EQ(d->u, 100u);
+    EXPECT_EQ(d->l, 0);
+
+    const char* rejected[] = {
+        R"({"i":2147483648})", R"({"i":-2147483649})", R"({"i":1.5})",  R"({"u":-1})",
+        R"({"u":4294967296})", R"({"u":4294967296.0})", R"({"l":9223372036854775808})",
+        R"({"l":9223372036854775808.0})", R"({"i":"1"})", R"({"i":true})",
+    };
+    for (const char* doc : rejected) EXPECT_FALSE(ReadJson<Ints>(doc)) << doc;
+}
+
+TEST(ReadJson, WrongShapesFailTheWholeDocumentNamingTheField) {
+    struct Case {
+        const char* doc;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([])", "the document's root is not an object"},
+        {R"("text")", "the document's root is not an object"},
+        {R"({"flag":"true"})", "field 'flag': expected true or false"},
+        {R"({"count":1.5})", "field 'count': expected a whole number from -2147483648 to 2147483647"},
+        {R"({"stamp":-1})", "field 'stamp': expected a whole number from 0 to 4294967295"},
+        {R"({"ratio":"0.5"})", "field 'ratio': expected a number"},
+        {R"({"ratio":1e39})", "field 'ratio': number out of single-precision range"},
+        {R"({"text":5})", "field 'text': expected a text"},
+        {R"({"v2":[1]})", "field 'v2': expected {\"x\", \"y\"} or [x, y]"},
+        {R"({"v2":{"x":"1"}})", "field 'v2': expected {\"x\", \"y\"} or [x, y]"},
+        {R"({"q":[0,0,0,0]})", "field 'q': expected a rotation (a quaternion of non-zero length)"},
+        {R"({"color":[1,1]})", "field 'color': expected {\"r\", \"g\", \"b\", \"a\"} or [r, g, b(, a)]"},
+        {R"({"curve":[[1]]})", "field 'curve': expected curve keys [time, value, inTangent, outTangent]"},
+        {R"({"names":"a"})", "field 'names': expected an array"},
+        {R"({"names":["a",1]})", "field 'names[1]': expected a text"},
+        {R"({"inner":[]})", "field 'inner': expected an object"},
+        {R"({"inner":{"ids":[1,"x"]}})", "field 'inner.ids[1]': expected a whole number from -2147483648 to 2147483647"},
+        {R"({"maybe":[{},{"x":true}]})", "field 'maybe[1].x': expected a number"},
+        {R"({"maybe":{}})", "field 'maybe': expected an array"},
+    };
+    for (auto& c : cases) {
+        auto r = ReadJson<Sample>(c.doc);
+        ASSERT_FALSE(r) << c.doc;
+        EXPECT_EQ(r.error(), c.error) << c.doc;
+    }
+    auto bad = ReadJson<Sample>(R"({"count":1,})");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().rfind("not valid JSON: ", 0), 0u) << bad.error();
+    // Invalid JSON inside a member nobody reads still fails the document.
+    EXPECT_FALSE(ReadJson<Sample>(R"({"unknown":[1,2,tru],"count":1})"));
+    EXPECT_FALSE(ReadJson<Sample>(R"({"unknown":"\x"})"));
+}
+
+// Records kept by shared pointer (for records that cannot be copied).
+struct Shared {
+    std::string name;
+    std::atomic<bool> busy{false};
+    void Fields(FieldVisitor& v) { v("name", name); }
+};
+struct SharedList {
+    std::vector<std::shared_ptr<Shared>> items;
+    void Fields(FieldVisitor& v) { v("items", items); }
+};
+
+TEST(ReadJson, SharedRecordsInAListAreNeverNull) {
+    auto r = ReadJson<SharedList>(R"({"items":[{"name":"a"},null,{}]})");
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->items.size(), 3u);
+    for (auto& item : r->items) ASSERT_TRUE(item);
+    EXPECT_EQ(r->items[0]->name, "a");
+    EXPECT_EQ(r->items[1]->name, "");
+    EXPECT_EQ(WriteJson(*r, false), R"({"items":[{"name":"a"},{"name":""},{"name":""}]})");
+}
+
+// A declaration that declares a field only sometimes: the name table built from the
+// first record of the type must not hide the field from later ones.
+struct Conditional {
+    bool extended = false;
+    int32_t a = 0, b = 0, c = 0;
+    void Fields(FieldVisitor& v) {
+        v("a", a);
+        if (extended) v("b", b);
+        v("c", c);
+    }
+};
+
+TEST(ReadJson, DeclarationsThatVaryStillReadEveryField) {
+    Conditional plain;
+    ASSERT_TRUE(ReadJsonInto(R"({"a":1,"b":2,"c":3})", plain));
+    EXPECT_EQ(plain.a, 1);
+    EXPECT_EQ(plain.b, 0);
+    EXPECT_EQ(plain.c, 3);
+    Conditional extended;
+    extended.extended = true;
+    ASSERT_TRUE(ReadJsonInto(R"({"c":6,"b":5,"a":4})", extended));
+    EXPECT_EQ(extended.a, 4);
+    EXPECT_EQ(extended.b, 5);
+    EXPECT_EQ(extended.c, 6);
+}
+
+TEST(ReadJson, ConcurrentReadersOfANewType) {
+    struct Fresh {
+        std::string s;
+        std::vector<int32_t> v;
+        void Fields(FieldVisitor& f) {
+            f("s", s);
+            f("v", v);
+        }
+    };
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                std::string doc = R"({"v":[)" + std::to_string(t) + "," + std::to_string(i) + R"(],"s":"x"})";
+                auto r = ReadJson<Fresh>(doc);
+                if (r && r->s == "x" && r->v == std::vector<int32_t>{t, i}) ++good;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(good.load(), 8 * 50);
+}
+
+TEST(WriteJsonRecord, DeclarationOrderAndForms) {
+    Defaults d;
+    d.scale = 0.1f;
+    EXPECT_EQ(WriteJson(d, false), R"({"link":-1,"name":"unset","scale":0.1,"tint":{"r":1,"g":0,"b":0,"a":1},"ids":[1,2]})");
+    d.maybe.emplace();
+    EXPECT_EQ(WriteJson(d, true),
+              "{\n"
+              "    \"link\": -1,\n"
+              "    \"name\": \"unset\",\n"
+              "    \"scale\": 0.1,\n"
+              "    \"tint\": {\n"
+              "        \"r\": 1,\n"
+              "        \"g\": 0,\n"
+              "        \"b\": 0,\n"
+              "        \"a\": 1\n"
+              "    },\n"
+              "    \"ids\": [\n"
+              "        1,\n"
+              "        2\n"
+              "    ],\n"
+              "    \"maybe\": []\n"
+              "}");
+}
+
+TEST(WriteJsonRecord, WrittenRecordsReadBackToTheSameValues) {
+    Sample original = Filled();
+    for (bool indented : {false, true}) {
+        auto back = ReadJson<Sample>(WriteJson(original, indented));
+        ASSERT_TRUE(back) << back.error();
+        ExpectSame(original, *back);
+    }
+    Sample none;  // an absent optional list stays absent
+    auto back = ReadJson<Sample>(WriteJson(none, false));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->maybe.has_value());
+}
+
+}  // namespace
+}  // namespace vistel
