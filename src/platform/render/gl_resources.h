@@ -1,0 +1,50 @@
+#pragma once
+// GPU copies of textures and meshes, made on first use and made again when the
+// source's version changes. The copy hangs off the source's `gpuHandle`, so it
+// lives as long as the texture or mesh does; a copy outliving its GL context is
+// dropped without touching GL. Needs a current GL context; main thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/render/gl.h"
+
+namespace vistel {
+
+class Texture;
+class Mesh;
+
+class GlResources {
+public:
+    GlResources();
+    ~GlResources();
+    GlResources(const GlResources&) = delete;
+    GlResources& operator=(const GlResources&) = delete;
+
+    // The texture's GL name, uploaded (with mipmaps) when needed; the white texture
+    // for none or for a texture kind that cannot be uploaded.
+    GLuint Texture(const std::shared_ptr<vistel::Texture>& texture);
+    GLuint WhiteTexture() const { return m_white; }
+
+    struct MeshBuffers {
+        GLuint vao = 0;
+        GLsizei indexCount = 0;
+    };
+    // The mesh's vertex array (position 0, normal 1, uv 2); an empty one for an
+    // invalid or unreadable-and-never-uploaded mesh.
+    MeshBuffers Mesh(vistel::Mesh& mesh);
+
+    // Samplers: repeating (material textures, whose offsets scroll) and clamped (UI).
+    GLuint repeatSampler() const { return m_repeat; }
+    GLuint clampSampler() const { return m_clamp; }
+
+    // Uploads counted since the last call (for tests and benchmarks).
+    int TakeUploadCount();
+
+private:
+    std::shared_ptr<bool> m_alive;  // reset when this context's resources go away
+    GLuint m_white = 0, m_repeat = 0, m_clamp = 0;
+    int m_uploads = 0;
+};
+
+}  // namespace vistel
