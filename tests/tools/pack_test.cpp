@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "pack/packer.h"
-#include "tools/tool_fixture.h"
+#include "tools/content_fixture.h"
 
 namespace vistel::test {
 namespace {
@@ -15,21 +15,6 @@ namespace {
 using pack::Packer;
 using pack::PackOptions;
 using pack::PackResult;
-
-// A small content folder: start-up configuration, an image, a product folder and the
-// product's scene folder, with fixed stamps.
-void WriteFixture(const TempDir& src) {
-    WriteFile(src / "config_vistel.json", R"({"version":"4.1.2"})", 1700000001);
-    WriteFile(src / "strings.json", R"({"strings":[]})", 1700000002);
-    WriteFile(src / "images/tile.png", "123456789", 1700000003);
-    WriteFile(src / "prod.a/config_prod.a.json", "{}", 1700000004);
-    // Past 2038: updated_at is unsigned 32-bit.
-    WriteFile(src / "prod.a/media/clip.mp4", "", 4000000000);
-    WriteFile(src / "scenes/prod.a/scenes/prod.a.scene", R"({"version":1,"objects":[]})");
-    WriteFile(src / "scenes/prod.a/textures/t.png", "png-bytes");
-    WriteFile(src / "scenes/prod.a/meshes/body.glb", std::string(4000, 'm'));
-    WriteFile(src / "images/.DS_Store", "finder droppings");
-}
 
 // 1980-01-01 00:00 local time, as libzip reads a zip entry's time stamp back.
 time_t MsDosEpoch() {
