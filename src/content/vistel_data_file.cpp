@@ -1,6 +1,15 @@
 #include "content/vistel_data_file.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "content/vistel_asset_loader.h"
+#include "platform/device/network.h"
+#include "platform/log/log.h"
+#include "platform/net/http_client.h"
+#include "platform/store/files.h"
+#include "platform/store/prefs.h"
 
 namespace vistel {
 
@@ -30,6 +39,117 @@ bool VistelDataFile::InFolder(std::string_view subfolder) const {
 
 bool VistelDataFile::IsStartConfigFile() const {
     return GetFolderDepth() < MaxFolderDepth && filename.find(".json") != std::string::npos;
+}
+
+std::optional<std::string> VistelDataFile::ErrorText() const {
+    std::lock_guard lock(m_errorMutex);
+    return m_errorText;
+}
+
+void VistelDataFile::SetErrorText(std::string text) {
+    std::lock_guard lock(m_errorMutex);
+    m_errorText = std::move(text);
+}
+
+std::string VistelDataFile::LocalFilename() const { return Files::Join(VistelAssetLoader::LocalDataRoot(), filename); }
+
+std::string VistelDataFile::DownloadUrl() const { return VistelAssetLoader::ApiEndpoint() + path; }
+
+bool VistelDataFile::HasSafeFilename() const {
+    return !filename.empty() && filename.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos &&
+           filename.find("..") == std::string::npos;
+}
+
+void VistelDataFile::RefuseFilename(const char* operation) {
+    // The name comes from the server: show it without control characters.
+    std::string shown;
+    for (char c : filename) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    Log::Error("VistelDataFile.{0}: refused the file name \"{1}\": not a plain file name", operation, shown);
+    std::lock_guard lock(m_errorMutex);
+    if (!m_errorText) m_errorText = Format("Error downloading {0}: {1}", shown, "not a plain file name");
+}
+
+void VistelDataFile::CheckCache() {
+    // The download thread owns the state while it runs.
+    if (IsLoading.load()) return;
+    if (!HasSafeFilename()) {
+        RefuseFilename("CheckCache");
+        downloadedBytes = 0;
+        IsCached = false;
+        return;
+    }
+    const std::string local = LocalFilename();
+    if (!Files::Exists(local)) {
+        Log::Warning("CheckCache {0} not in cache", filename);
+        downloadedBytes = 0;
+        IsCached = false;
+        return;
+    }
+    if (!Network::IsReachable()) {
+        Log::Warning("CheckCache {0} offline, using cached file", filename);
+        IsCached = true;
+        Log::Info("CheckCache {0} in cache", filename);
+        return;
+    }
+    auto length = Files::Size(local);
+    downloadedBytes = length ? *length : 0;
+    bool current = false;
+    if (!length || *length != size) {
+        Log::Warning("CheckCache {0} has different size {1} on disk, {2} in config", filename, downloadedBytes.load(), size);
+    } else if (!Prefs::HasKey(PrefChecksumKey())) {
+        // A copy whose stamps were never saved cannot be trusted.
+    } else if (GetUint(PrefChecksumKey()) != checksum) {
+        Log::Warning("CheckCache {0} has different checksum", filename);
+    } else if (!Prefs::HasKey(PrefUpdatedAtKey()) || GetUint(PrefUpdatedAtKey()) == updated_at) {
+        current = true;
+    } else {
+        Log::Warning("CheckCache {0} has different updated_at", filename);
+    }
+    if (current) {
+        IsCached = true;
+        Log::Info("CheckCache {0} in cache", filename);
+        return;
+    }
+    Files::Remove(local);
+    downloadedBytes = 0;
+    Log::Warning("CheckCache {0} removed old version", filename);
+    IsCached = false;
+}
+
+void VistelDataFile::SavePrefs() {
+    SetUint(PrefChecksumKey(), checksum);
+    SetUint(PrefUpdatedAtKey(), updated_at);
+    Log::Info("CheckCache {0} saved checksum", filename);
+}
+
+uint32_t VistelDataFile::GetUint(const std::string& key) {
+    auto bytes = Base64Decode(Prefs::GetString(key));
+    if (!bytes || bytes->size() < 4) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void VistelDataFile::SetUint(const std::string& key, uint32_t value) {
+    const char bytes[4] = {char(value & 0xFF), char(value >> 8 & 0xFF), char(value >> 16 & 0xFF), char(value >> 24 & 0xFF)};
+    Prefs::SetString(key, Base64Encode(std::string_view(bytes, 4)));
+}
+
+int32_t VistelDataFile::GetApiXError(const HttpResponse& response) {
+    auto header = response.Header("x-error");
+    if (!header) return 0;
+    std::string_view code(*header);
+    code = code.substr(0, code.find(' '));
+    if (!code.empty() && code.front() == '+') code.remove_prefix(1);
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (ec != std::errc() || end != code.data() + code.size() || code.empty()) return 0;
+    return value;
+}
+
+std::string VistelDataFile::GetApiErrorText(const HttpResponse& response) {
+    std::string text = "[" + std::to_string(response.status()) + "]";
+    if (auto header = response.Header("x-error")) text += " " + *header;
+    return text;
 }
 
 }  // namespace vistel

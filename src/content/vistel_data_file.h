@@ -2,11 +2,29 @@
 // One file of the asset list: its name in the cache, its place on the content server
 // and the stamps that tell whether a cached copy is current.
 //
-// The fields below are the asset list document's; the record is held by shared
+// The first fields below are the asset list document's; the record is held by shared
 // pointer (VistelDataList::assets) because the cache state added to it is atomic and
 // therefore not copyable.
+//
+// Cache state and threads: a download runs on a thread of its own that keeps the record
+// alive. While IsLoading is true that thread is the only writer of the state fields;
+// otherwise the main thread is. The state fields are atomic and ErrorText is replaced
+// whole under a lock, so that any thread may read them at any time. The preference store
+// is main-thread only: threads never save stamps, they leave that to the caller
+// (PrefsNeedSaving).
+//
+// Safety: a `filename` that is not a plain file name (empty, or with "/", "\\", ".." or a
+// NUL) is refused before any file operation and counts as failed for good; nothing is ever
+// written outside the cache folder. A download goes to a temporary file in the cache folder
+// that replaces the cached copy only once its length equals `size`.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -14,7 +32,9 @@
 
 namespace vistel {
 
-class VistelDataFile {
+class HttpResponse;
+
+class VistelDataFile : public std::enable_shared_from_this<VistelDataFile> {
 public:
     // Files of the asset list with a folder depth below this whose name contains
     // ".json" are the configuration files fetched at start.
@@ -39,6 +59,77 @@ public:
     bool InFolder(std::string_view subfolder) const;
     // A configuration file fetched at start: depth below MaxFolderDepth, ".json" in the name.
     bool IsStartConfigFile() const;
+
+    // ---- cache state (not part of the document) ----
+
+    // The last attempt failed transiently; the next one starts after a pause.
+    std::atomic<bool> IsWaiting{false};
+    // A download is in progress (set before its thread starts, cleared when it ends for good).
+    std::atomic<bool> IsLoading{false};
+    // The local copy is complete and current.
+    std::atomic<bool> IsCached{false};
+    // Bytes of the local copy (after a cache check) or received in the current attempt.
+    std::atomic<uint64_t> downloadedBytes{0};
+    // Cached by a download; its stamps are still to be saved by the main thread.
+    std::atomic<bool> PrefsNeedSaving{false};
+
+    uint64_t DownloadedBytes() const { return downloadedBytes.load(); }
+    // The text of the final failure; once set it is never cleared.
+    std::optional<std::string> ErrorText() const;
+
+    // The cache folder joined with `filename`.
+    std::string LocalFilename() const;
+    std::string BaseLocalFilename() const { return LocalFilename(); }
+    // The content endpoint + `path`.
+    std::string DownloadUrl() const;
+    std::string PrefChecksumKey() const { return "checksum" + slug; }
+    std::string PrefUpdatedAtKey() const { return "updated_at" + slug; }
+    // Not empty, and without "/", "\\", ".." or NUL.
+    bool HasSafeFilename() const;
+
+    // Decides whether the local copy is current; sets IsCached and downloadedBytes and
+    // deletes a copy that is not. Main thread. Does nothing while a download runs.
+    void CheckCache();
+    // Starts a download thread, unless the file is cached or loading (then false, nothing
+    // done). sync false: true at once. sync true: waits for the thread and returns whether
+    // it ended without a final failure. Main thread or a loader thread.
+    bool Download(bool sync);
+    // Stores the stamps of the file (main thread).
+    void SavePrefs();
+
+    // A 32-bit stamp in the preference store: Base64 of its four bytes, little-endian.
+    static uint32_t GetUint(const std::string& key);
+    static void SetUint(const std::string& key, uint32_t value);
+
+    // The "x-error" header's code (the text before its first blank, in decimal); 0 when
+    // absent or not a number.
+    static int32_t GetApiXError(const HttpResponse& response);
+    // "[" + status + "]", then a blank and the whole "x-error" header when it is present.
+    static std::string GetApiErrorText(const HttpResponse& response);
+
+    // ---- for tests and shutdown ----
+    // The pause between attempts (1000 ms), the time-out for obtaining a response
+    // (5000 ms) and the longest wait for further body bytes (30000 ms).
+    static void SetRetryPauseMs(int ms);
+    static void SetResponseTimeoutMs(int ms);
+    static void SetReadTimeoutMs(int ms);
+    // Ends every running download at its next step (the file stays uncached, without an
+    // error), then waits for the threads; false when some are still running at the deadline.
+    static bool AbortDownloads(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Waits until no download thread runs; false at the deadline.
+    static bool WaitForDownloads(std::chrono::milliseconds deadline);
+    static int RunningDownloads();
+    static void ResetStatics();
+
+private:
+    struct Job;
+    void DownloadThread(const Job& job);
+    void SetErrorText(std::string text);
+    void FinalFailure(std::string text);
+    void RefuseFilename(const char* operation);
+
+    mutable std::mutex m_errorMutex;
+    std::optional<std::string> m_errorText;
 };
 
 }  // namespace vistel

@@ -1,0 +1,18 @@
+#include "content/vistel_asset_loader.h"
+
+namespace vistel {
+
+std::string VistelAssetLoader::Version = "4.1.2";
+std::string VistelAssetLoader::localCachePath;
+std::string VistelAssetLoader::ApiPrefix = "https://";
+std::string VistelAssetLoader::apiEndpoint = std::string(VistelAssetLoader::DefaultContentHost) + "/2/";
+
+void VistelAssetLoader::SetContentHost(const std::string& host) { apiEndpoint = host + "/2/"; }
+
+void VistelAssetLoader::ResetStatics() {
+    localCachePath.clear();
+    ApiPrefix = "https://";
+    SetContentHost(DefaultContentHost);
+}
+
+}  // namespace vistel

@@ -1,0 +1,37 @@
+#pragma once
+// The content loader's class-wide content state: where the cache lives and where the
+// content server is. The loader component itself (start-up, asset list, batches) builds on
+// these values.
+//
+// The values are written on the main thread before any download starts; download threads
+// take what they need when a download is started.
+
+#include <string>
+
+namespace vistel {
+
+class VistelAssetLoader {
+public:
+    // The persistent data folder followed by "/".
+    static std::string localCachePath;
+    // Scheme of the content endpoint.
+    static std::string ApiPrefix;
+    // Content endpoint without scheme: host + "/2/".
+    static std::string apiEndpoint;
+
+    // The application version; a configuration is accepted only with this version.
+    static std::string Version;
+
+    // "https://" + host + "/2/".
+    static std::string ApiEndpoint() { return ApiPrefix + apiEndpoint; }
+    // The cache folder of all content files.
+    static std::string LocalDataRoot() { return localCachePath + "vistel"; }
+
+    // apiEndpoint = host ("name[:port]") + "/2/".
+    static void SetContentHost(const std::string& host);
+    static constexpr const char* DefaultContentHost = "localhost";
+
+    static void ResetStatics();
+};
+
+}  // namespace vistel
