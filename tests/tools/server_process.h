@@ -72,12 +72,26 @@ public:
         }
     }
 
+    // Whether the program has ended by itself (it is then reaped; Stop returns its code).
+    bool Exited() {
+        if (m_pid <= 0) return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+        m_pid = -1;
+        m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+
     // Every standard output line read so far.
     const std::vector<std::string>& lines() const { return m_lines; }
     pid_t pid() const { return m_pid; }
 
     // SIGTERM, then waits (SIGKILL after the deadline); the exit code, or 128 + signal.
     int Stop(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+        if (m_out >= 0 && m_pid <= 0) {
+            ::close(m_out);
+            m_out = -1;
+        }
         if (m_pid <= 0) return m_exit;
         ::kill(m_pid, SIGTERM);
         const auto end = std::chrono::steady_clock::now() + deadline;
