@@ -73,6 +73,7 @@ void Object::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->m_awoken = true;
     m_transform = t.get();
     m_components[0] = std::move(t);
+    m_transform->OnLocalChanged();  // a subclass (RectTransform) derives its own values from the kept ones
 }
 
 void Object::PropagateActive(bool parentActive) {
