@@ -1,0 +1,62 @@
+#pragma once
+// A sprite drawn in a rectangle, optionally filled part-way. Main thread only.
+//
+// Fill (type Filled): fillAmount in [0, 1] of the image is shown.
+//   Horizontal: origin 0 = from the left, 1 = from the right.
+//   Vertical:   origin 0 = from the bottom, 1 = from the top.
+//   Radial90:   origin 0..3 = the corner it turns about: lower left, upper left,
+//               upper right, lower right.
+//   Radial180:  origin 0..3 = the edge whose midpoint it turns about: bottom, left, top, right.
+//   Radial360:  origin 0..3 = where the sweep starts: bottom, right, top, left.
+//   Radial fills sweep clockwise when fillClockwise is set, else counter-clockwise.
+// DrawRect() is the rectangle the sprite covers: the element's rectangle, or with
+// preserveAspect the largest rectangle of the sprite's aspect centred in it. FilledRect()
+// is the part shown by a Horizontal or Vertical fill (the whole DrawRect otherwise).
+// As a layout element, its preferred size is the sprite's size in canvas units:
+// sprite pixels × canvas referencePixelsPerUnit ÷ sprite pixelsPerUnit.
+
+#include <memory>
+
+#include "platform/media/texture.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout_element.h"
+#include "platform/ui/ui_types.h"
+
+namespace vistel {
+
+class Image : public Graphic, public ILayoutElement {
+    VISTEL_COMPONENT(Image)
+public:
+    enum class Type { Simple, Sliced, Tiled, Filled };
+    enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+    std::shared_ptr<Sprite> sprite;
+    Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Radial360;
+    int fillOrigin = 0;
+    float fillAmount = 1;
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+
+    void Fields(FieldVisitor& v) override;
+
+    // In the element's local space (see above).
+    Rect DrawRect() const;
+    Rect FilledRect() const;
+    // The fill amount clamped to [0, 1].
+    float ClampedFill() const;
+
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    float minWidth() const override { return 0; }
+    float minHeight() const override { return 0; }
+
+protected:
+    // SetFillAmount (number), SetSpriteNone.
+    bool OnMessage(std::string_view name, const MessageArg& arg) override;
+
+private:
+    float SpriteScale() const;
+};
+
+}  // namespace vistel
