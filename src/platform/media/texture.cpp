@@ -5,6 +5,8 @@
 
 namespace vistel {
 
+int QualitySettings::globalTextureMipmapLimit = 0;
+
 Texture2D::Texture2D(int width, int height)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_pixels(size_t(m_width) * size_t(m_height) * 4, 0) {}
 

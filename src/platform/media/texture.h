@@ -54,6 +54,12 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// The global texture quality: each step of the mip limit halves the resolution at which
+// textures are drawn (0 = full resolution). Renderers read it when they upload.
+struct QualitySettings {
+    static int globalTextureMipmapLimit;
+};
+
 // A rectangle of a texture with a pivot, drawn by UI images.
 class Sprite final : public Asset {
 public:
