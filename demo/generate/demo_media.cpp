@@ -1,0 +1,236 @@
+// vistel-demo-media OUT: writes the demo catalogue's pictures and meshes into OUT, at the
+// paths the catalogue's documents name (demo/catalogue/ holds the documents). The same
+// program writes the same bytes, stamped with one fixed time, so that packing the demo
+// twice gives the same tree and devices keep their cached copies between demo runs.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "meshes.h"
+#include "raster.h"
+
+namespace fs = std::filesystem;
+using namespace vistel::demo;
+
+namespace {
+
+constexpr time_t kStamp = 1735689600;  // 2025-01-01 00:00:00 UTC
+
+// Colours of the catalogue.
+const Rgba kNight = Hex(0x10162b), kNavy = Hex(0x23315e), kSky = Hex(0x5b8def), kWarm = Hex(0xf2a65a),
+           kCream = Hex(0xfff1d6), kTeal = Hex(0x1f7a7a), kMint = Hex(0x9be3c4), kWhite = Hex(0xffffff),
+           kGraphite = Hex(0x2b2d33), kRed = Hex(0xe05a47), kGreen = Hex(0x3fb37f);
+
+void Speaker(Canvas& c, float cx, float cy, float s) {
+    c.RoundedRect(cx - 0.22f * s, cy - 0.36f * s, cx + 0.22f * s, cy + 0.36f * s, 0.05f * s, kGraphite);
+    c.Disc(cx, cy + 0.13f * s, 0.15f * s, Hex(0x111111));
+    c.Ring(cx, cy + 0.13f * s, 0.15f * s, 0.02f * s, kSky);
+    c.Disc(cx, cy - 0.2f * s, 0.06f * s, Hex(0x111111));
+    c.Ring(cx, cy - 0.2f * s, 0.06f * s, 0.015f * s, kSky);
+}
+
+void Lamp(Canvas& c, float cx, float cy, float s) {
+    c.Glow(cx, cy - 0.12f * s, 0.55f * s, Hex(0xffd28a, 0.55f));
+    const float shade[8] = {cx - 0.12f * s, cy - 0.34f * s, cx + 0.12f * s, cy - 0.34f * s,
+                            cx + 0.24f * s, cy - 0.08f * s, cx - 0.24f * s, cy - 0.08f * s};
+    c.Quad(shade, kCream);
+    c.Line(cx, cy - 0.08f * s, cx, cy + 0.3f * s, 0.03f * s, kGraphite);
+    c.RoundedRect(cx - 0.14f * s, cy + 0.3f * s, cx + 0.14f * s, cy + 0.35f * s, 0.02f * s, kGraphite);
+}
+
+Canvas Tile(Rgba top, Rgba bottom, const std::function<void(Canvas&)>& draw, int w = 512, int h = 512) {
+    Canvas c(w, h);
+    c.VerticalGradient(top, bottom);
+    draw(c);
+    return c;
+}
+
+Canvas Icon(const std::function<void(Canvas&)>& draw) {
+    Canvas c(128, 128);
+    c.Disc(64, 64, 60, Hex(0xffffff, 0.92f));
+    draw(c);
+    return c;
+}
+
+struct Writer {
+    std::string out;
+    int failures = 0;
+    std::vector<std::string> written;
+
+    std::string Prepare(const std::string& rel) {
+        const fs::path p = fs::path(out) / rel;
+        fs::create_directories(p.parent_path());
+        return p.string();
+    }
+    void Done(const std::string& rel, bool ok) {
+        const std::string path = (fs::path(out) / rel).string();
+        if (!ok) {
+            std::fprintf(stderr, "vistel-demo-media: cannot write %s\n", path.c_str());
+            ++failures;
+            return;
+        }
+        const struct timespec times[2] = {{kStamp, 0}, {kStamp, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        written.push_back(rel);
+    }
+    void Png(const std::string& rel, const Canvas& c) { Done(rel, c.WritePng(Prepare(rel))); }
+    void Jpeg(const std::string& rel, const Canvas& c) { Done(rel, c.WriteJpeg(Prepare(rel))); }
+    void Glb(const std::string& rel, const std::vector<MeshData>& m) { Done(rel, WriteGlb(Prepare(rel), m)); }
+};
+
+std::vector<MeshData> SpeakerCabinet() { return {Box("Cabinet", 0.3f, 0.5f, 0.28f).Offset(0, 0.25f, 0)}; }
+std::vector<MeshData> SpeakerDrivers() {
+    // Facing +z: the drivers are short cylinders turned onto the front of the cabinet by
+    // their objects' rotation in the scene.
+    return {Cylinder("Woofer", 0.1f, 0.085f, 0.03f, 40), Cylinder("Tweeter", 0.04f, 0.03f, 0.025f, 32)};
+}
+std::vector<MeshData> SpeakerBase() { return {Cylinder("Base", 0.12f, 0.1f, 0.04f, 48)}; }
+std::vector<MeshData> LampParts() {
+    return {Cylinder("Shade", 0.18f, 0.1f, 0.16f, 48, false, false).Offset(0, 0.42f, 0),
+            Cylinder("Stem", 0.012f, 0.012f, 0.44f, 16).Offset(0, 0.02f, 0),
+            Cylinder("Foot", 0.1f, 0.09f, 0.02f, 40), Torus("Switch", 0.02f, 0.006f, 24, 8).Offset(0, 0.2f, 0)};
+}
+
+void WritePictures(Writer& w) {
+    // Menu tiles and promotions.
+    w.Jpeg("images/tile_speaker.jpg", Tile(kNavy, kNight, [](Canvas& c) { Speaker(c, 256, 270, 560); }));
+    w.Jpeg("images/tile_lamp.jpg", Tile(Hex(0x5a3d2b), Hex(0x1d1410), [](Canvas& c) { Lamp(c, 256, 270, 560); }));
+    w.Jpeg("images/tile_home.jpg", Tile(kTeal, kNight, [](Canvas& c) {
+        Speaker(c, 170, 300, 380);
+        Lamp(c, 350, 270, 440);
+    }));
+    w.Png("images/tile_compare.png", Tile(Hex(0x2e2a48), Hex(0x16142a), [](Canvas& c) {
+        for (int i = 0; i < 4; ++i) {
+            const float y = 140 + 70 * float(i);
+            c.RoundedRect(90, y, 240, y + 40, 12, Hex(0xffffff, 0.85f));
+            c.RoundedRect(272, y, 272 + 60 + 30 * float(i), y + 40, 12, kSky);
+        }
+    }));
+    w.Png("images/promo_welcome.png", Tile(kSky, kNavy, [](Canvas& c) {
+        c.Glow(380, 80, 260, Hex(0xffffff, 0.6f));
+        Speaker(c, 150, 160, 260);
+        Lamp(c, 330, 150, 280);
+    }, 512, 256));
+    w.Jpeg("images/promo_lamp.jpg", Tile(Hex(0x6b4a2f), Hex(0x241810), [](Canvas& c) { Lamp(c, 256, 140, 300); },
+                                       512, 256));
+
+    // Feature and specification icons (transparent corners).
+    w.Png("vistel.speaker/media/icon_speaker_sound.png", Icon([](Canvas& c) {
+        c.Disc(44, 64, 12, kNavy);
+        for (int i = 0; i < 3; ++i) c.Ring(44, 64, 24 + 14 * float(i), 5, Hex(0x23315e, 1 - 0.25f * float(i)));
+    }));
+    w.Png("vistel.speaker/media/icon_speaker_design.png", Icon([](Canvas& c) {
+        c.Disc(48, 50, 16, kRed);
+        c.Disc(80, 50, 16, kSky);
+        c.Disc(64, 80, 16, kGreen);
+    }));
+    w.Png("vistel.speaker/media/icon_spec_battery.png", Icon([](Canvas& c) {
+        c.RoundedRect(30, 44, 92, 84, 8, kGraphite);
+        c.RoundedRect(92, 56, 100, 72, 2, kGraphite);
+        c.RoundedRect(36, 50, 74, 78, 4, kGreen);
+    }));
+    w.Png("vistel.lamp/media/icon_lamp_light.png", Icon([](Canvas& c) {
+        c.Disc(64, 64, 20, kWarm);
+        for (int i = 0; i < 8; ++i) {
+            const float a = float(i) * 0.785398f;
+            c.Line(64 + 30 * std::cos(a), 64 + 30 * std::sin(a), 64 + 44 * std::cos(a), 64 + 44 * std::sin(a), 6, kWarm);
+        }
+    }));
+    w.Png("vistel.home/media/icon_home_rooms.png", Icon([](Canvas& c) {
+        const float roof[8] = {64, 28, 64, 28, 100, 62, 28, 62};
+        c.Quad(roof, kTeal);
+        c.RoundedRect(38, 60, 90, 98, 4, kTeal);
+        c.RoundedRect(56, 74, 72, 98, 2, kWhite);
+    }));
+    w.Png("images/compare_yes.png", Icon([](Canvas& c) {
+        c.Line(38, 66, 56, 86, 12, kGreen);
+        c.Line(56, 86, 92, 42, 12, kGreen);
+    }));
+    w.Png("images/compare_no.png", Icon([](Canvas& c) {
+        c.Line(42, 42, 86, 86, 12, kRed);
+        c.Line(86, 42, 42, 86, 12, kRed);
+    }));
+
+    // Gallery pictures.
+    w.Jpeg("vistel.speaker/media/speaker_front.jpg", Tile(Hex(0x3a4a7a), kNight, [](Canvas& c) {
+        c.Glow(400, 300, 360, Hex(0x5b8def, 0.35f));
+        Speaker(c, 400, 310, 640);
+    }, 800, 600));
+    w.Jpeg("vistel.speaker/media/speaker_pair.jpg", Tile(Hex(0xd9dde8), Hex(0x8c93a8), [](Canvas& c) {
+        Speaker(c, 260, 330, 460);
+        Speaker(c, 540, 330, 460);
+    }, 800, 600));
+    w.Jpeg("vistel.speaker/media/speaker_colours.jpg", Tile(Hex(0xf4f4f4), Hex(0xc9c9c9), [](Canvas& c) {
+        const Rgba colours[3] = {kRed, kSky, kGreen};
+        for (int i = 0; i < 3; ++i) {
+            c.RoundedRect(140 + 200 * float(i), 200, 260 + 200 * float(i), 460, 18, colours[i]);
+            c.Disc(200 + 200 * float(i), 300, 40, Hex(0x111111));
+        }
+    }, 800, 600));
+    w.Jpeg("vistel.lamp/media/lamp_evening.jpg", Tile(Hex(0x3b2a1e), Hex(0x120c08), [](Canvas& c) {
+        Lamp(c, 400, 300, 620);
+    }, 800, 600));
+    w.Jpeg("vistel.lamp/media/lamp_daylight.jpg", Tile(Hex(0xf7efe0), Hex(0xd8c7a8), [](Canvas& c) {
+        c.Glow(640, 100, 300, Hex(0xffffff, 0.8f));
+        Lamp(c, 380, 320, 600);
+    }, 800, 600));
+    w.Jpeg("vistel.home/media/home_evening.jpg", Tile(Hex(0x1d3d4a), Hex(0x0b1418), [](Canvas& c) {
+        c.RoundedRect(0, 470, 800, 600, 0, Hex(0x3a2b22));
+        Speaker(c, 250, 380, 420);
+        Lamp(c, 560, 330, 520);
+    }, 800, 600));
+}
+
+void WriteScenes(Writer& w) {
+    // The speaker: three mesh files and a grille texture.
+    w.Glb("scenes/vistel.speaker/meshes/cabinet.glb", SpeakerCabinet());
+    w.Glb("scenes/vistel.speaker/meshes/drivers.glb", SpeakerDrivers());
+    w.Glb("scenes/vistel.speaker/meshes/base.glb", SpeakerBase());
+    Canvas grille(256, 256, Hex(0x1a1a1e));
+    grille.DotPattern(16, 4.5f, Hex(0x4a4d57));
+    w.Png("scenes/vistel.speaker/textures/grille.png", grille);
+
+    // The lamp: one mesh file with four named meshes.
+    w.Glb("scenes/vistel.lamp/meshes/lamp.glb", LampParts());
+    Canvas shade(256, 256);
+    shade.VerticalGradient(kCream, kWarm);
+    w.Png("scenes/vistel.lamp/textures/shade.png", shade);
+
+    // The living room: both devices on a floor (an archive carries its own copies).
+    w.Glb("scenes/vistel.home/meshes/floor.glb", {Plane("Floor", 3, 6)});
+    std::vector<MeshData> devices = SpeakerCabinet();
+    for (auto& m : SpeakerDrivers()) devices.push_back(m);
+    for (auto& m : SpeakerBase()) devices.push_back(m);
+    for (auto& m : LampParts()) devices.push_back(m);
+    w.Glb("scenes/vistel.home/meshes/devices.glb", devices);
+    Canvas floor(256, 256);
+    floor.VerticalGradient(Hex(0x8a6a4f), Hex(0x6f533c));
+    for (int i = 0; i < 8; ++i) floor.Line(0, 32 * float(i) + 2, 256, 32 * float(i) + 2, 2, Hex(0x4a3626, 0.6f));
+    w.Jpeg("scenes/vistel.home/textures/floor.jpg", floor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        std::fprintf(argc == 2 ? stdout : stderr,
+                     "usage: vistel-demo-media OUT\n\nWrites the demo catalogue's pictures and meshes into OUT, at the\n"
+                     "paths the documents in demo/catalogue/ name.\n");
+        return argc == 2 ? 0 : 2;
+    }
+    Writer w;
+    w.out = argv[1];
+    WritePictures(w);
+    WriteScenes(w);
+    if (w.failures) return 1;
+    std::printf("wrote %zu demo media files into %s\n", w.written.size(), argv[1]);
+    return 0;
+}
