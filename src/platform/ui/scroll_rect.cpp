@@ -123,8 +123,8 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
         cont.min.y += delta.y;
         cont.max.y += delta.y;
         const float maxOffset = view.max.y - cont.max.y, minOffset = view.min.y - cont.min.y;
-        if (maxOffset < -0.001f) offset.y = maxOffset;
-        else if (minOffset > 0.001f) offset.y = minOffset;
+        if (maxOffset > 0.001f) offset.y = maxOffset;
+        else if (minOffset < -0.001f) offset.y = minOffset;
     }
     return offset;
 }
@@ -159,8 +159,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* v = viewRect();
     RectTransform* c = content.get();
     if (!v || !c || !isActiveAndEnabled()) return;
+    // From where the finger went down: the distance before the drag threshold counts too.
     Vec2 local;
-    if (!v->ScreenPointToLocal(e.position, local)) return;
+    if (!v->ScreenPointToLocal(e.pressPosition, local)) return;
     m_pointerStart = local;
     m_contentStart = c->anchoredPosition();
     m_dragging = true;
