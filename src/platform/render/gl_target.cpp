@@ -47,12 +47,18 @@ Result<std::unique_ptr<GlTarget>> GlTarget::Create(int width, int height, int sa
     return t;
 }
 
-RgbaImage GlTarget::Read() {
+GLuint GlTarget::resolvedFramebuffer() {
     if (m_samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
         glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    return m_fbo;
+}
+
+RgbaImage GlTarget::Read() {
+    resolvedFramebuffer();
     RgbaImage image;
     image.width = m_width;
     image.height = m_height;

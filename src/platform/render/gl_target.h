@@ -23,6 +23,9 @@ public:
     int height() const { return m_height; }
     // The framebuffer to draw into.
     GLuint framebuffer() const { return m_samples > 1 ? m_msFbo : m_fbo; }
+    // The single-sample framebuffer holding the last drawing (multisampling resolved
+    // into it first), to read from or copy into a window.
+    GLuint resolvedFramebuffer();
     // The pixels, top row first, with alpha 255 (a screen has no transparency).
     RgbaImage Read();
 

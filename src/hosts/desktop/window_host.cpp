@@ -1,0 +1,205 @@
+#include "hosts/desktop/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/screen.h"
+#include "platform/log/log.h"
+#include "platform/render/gl.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/gl_target.h"
+#include "platform/render/ui_batcher.h"
+#include "platform/ui/ui_system.h"
+
+namespace vistel {
+
+namespace {
+constexpr int kFirstFinger = 0, kSecondFinger = 1;
+}
+
+WindowHost::~WindowHost() {
+    if (m_renderSystem)
+        if (Engine* e = Engine::TryGet()) e->RemoveSystem(m_renderSystem);
+    if (m_glContext) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
+    m_target.reset();
+    m_renderer.reset();
+    if (m_glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
+    if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {
+    Engine* engine = Engine::TryGet();
+    if (!engine) return Fail("WindowHost: no engine is running");
+    if (o.width <= 0 || o.height <= 0) return Fail("WindowHost: the screen size must be positive");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("SDL: ") + SDL_GetError());
+    std::unique_ptr<WindowHost> host(new WindowHost);
+    host->m_width = o.width;
+    host->m_height = o.height;
+
+    int ww = o.width, wh = o.height;
+    SDL_Rect usable;
+    if (o.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        double s = std::min({1.0, 0.95 * usable.w / o.width, 0.95 * usable.h / o.height});
+        ww = std::max(1, int(o.width * s));
+        wh = std::max(1, int(o.height * s));
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    if (!window) return Fail(std::string("SDL: cannot open a window: ") + SDL_GetError());
+    host->m_window = window;
+    SDL_GLContext ctx = SDL_GL_CreateContext(window);
+    if (!ctx) return Fail(std::string("SDL: no OpenGL 3.3 core context: ") + SDL_GetError());
+    host->m_glContext = ctx;
+    SDL_GL_MakeCurrent(window, ctx);
+    SDL_GL_SetSwapInterval(1);
+
+    auto renderer = GlRenderer::Create();
+    if (!renderer) return Fail(renderer.error());
+    host->m_renderer = std::move(*renderer);
+    auto target = GlTarget::Create(o.width, o.height, o.samples);
+    if (!target) return Fail(target.error());
+    host->m_target = std::move(*target);
+
+    Screen::SetSize(o.width, o.height);
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
+    Screen::SetDeviceOrientation(o.height >= o.width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft);
+    UiBatcher::InstallTextMeasurer();
+    // The UI's layout pass runs first in the Render phase, then this host draws.
+    UiSystem::Install();
+    WindowHost* self = host.get();
+    host->m_renderSystem = engine->AddSystem(FramePhase::Render, [self] { self->DrawFrame(); });
+    SDL_StartTextInput();
+    return host;
+}
+
+void WindowHost::DrawFrame() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
+    UiBatcher::Build(m_ui);
+    m_renderer->Render(m_width, m_height, &m_ui, m_target->framebuffer());
+}
+
+void WindowHost::Present() {
+    auto* window = static_cast<SDL_Window*>(m_window);
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(m_glContext));
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    // Resolve multisampling into the single-sample copy, then scale that into the window.
+    const float s = std::min(float(dw) / float(m_width), float(dh) / float(m_height));
+    const int w = int(float(m_width) * s), h = int(float(m_height) * s);
+    const int x = (dw - w) / 2, y = (dh - h) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->resolvedFramebuffer());
+    glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(window);
+}
+
+RgbaImage WindowHost::Capture() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
+    return m_target->Read();
+}
+
+Result<void> WindowHost::SavePng(const std::string& path) { return WritePng(path, Capture()); }
+
+Vec2 WindowHost::WindowToScreen(Vec2 p) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(m_window), &ww, &wh);
+    if (ww <= 0 || wh <= 0) return p;
+    const float s = std::min(float(ww) / float(m_width), float(wh) / float(m_height));
+    const float ox = (float(ww) - float(m_width) * s) * 0.5f, oy = (float(wh) - float(m_height) * s) * 0.5f;
+    // Window rows run downwards; screen pixels count up from the bottom.
+    return {(p.x - ox) / s, float(m_height) - (p.y - oy) / s};
+}
+
+Vec2 WindowHost::SecondFinger(Vec2 screen) const {
+    const Vec2 centre(float(m_width) * 0.5f, float(m_height) * 0.5f);
+    switch (m_second) {
+        case SecondFingerMode::Mirror: return centre * 2.0f - screen;
+        case SecondFingerMode::Offset: return screen + m_offset;
+        case SecondFingerMode::None: break;
+    }
+    return screen;
+}
+
+void WindowHost::MouseDown(Vec2 window, SecondFingerMode mode) {
+    const Vec2 p = WindowToScreen(window);
+    Input::MouseMove(p);
+    if (m_fingerDown) return;
+    m_fingerDown = true;
+    m_second = mode;
+    Input::FingerDown(kFirstFinger, p);
+    if (m_second != SecondFingerMode::None) Input::FingerDown(kSecondFinger, SecondFinger(p));
+}
+
+void WindowHost::MouseMove(Vec2 window) {
+    const Vec2 p = WindowToScreen(window);
+    Input::MouseMove(p);
+    if (!m_fingerDown) return;
+    Input::FingerMove(kFirstFinger, p);
+    if (m_second != SecondFingerMode::None) Input::FingerMove(kSecondFinger, SecondFinger(p));
+}
+
+void WindowHost::MouseUp(Vec2 window) {
+    const Vec2 p = WindowToScreen(window);
+    Input::MouseMove(p);
+    if (!m_fingerDown) return;
+    m_fingerDown = false;
+    Input::FingerUp(kFirstFinger, p);
+    if (m_second != SecondFingerMode::None) Input::FingerUp(kSecondFinger, SecondFinger(p));
+    m_second = SecondFingerMode::None;
+}
+
+bool WindowHost::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: m_closed = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closed = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    const SDL_Keymod mods = SDL_GetModState();
+                    SecondFingerMode mode = (mods & (KMOD_CTRL | KMOD_GUI)) ? SecondFingerMode::Mirror
+                                            : (mods & KMOD_SHIFT)          ? SecondFingerMode::Offset
+                                                                           : SecondFingerMode::None;
+                    MouseDown({float(e.button.x), float(e.button.y)}, mode);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) MouseUp({float(e.button.x), float(e.button.y)});
+                break;
+            case SDL_MOUSEMOTION: MouseMove({float(e.motion.x), float(e.motion.y)}); break;
+            case SDL_MOUSEWHEEL: Input::MouseScroll({e.wheel.preciseX, e.wheel.preciseY}); break;
+            case SDL_TEXTINPUT: Input::TypeText(e.text.text); break;
+            case SDL_KEYDOWN:
+                switch (e.key.keysym.sym) {
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: Input::PressKey(KeyCode::Return); break;
+                    case SDLK_BACKSPACE: Input::PressKey(KeyCode::Backspace); break;
+                    case SDLK_ESCAPE: Input::PressKey(KeyCode::Escape); break;
+                    case SDLK_TAB: Input::PressKey(KeyCode::Tab); break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+    return !m_closed;
+}
+
+}  // namespace vistel

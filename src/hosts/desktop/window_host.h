@@ -1,0 +1,95 @@
+#pragma once
+// The application in a desktop window (SDL2 with an OpenGL 3.3 core context).
+//
+// The application sees a phone screen of the logical size (portrait 1080 × 1920
+// unless asked otherwise): every frame is drawn at that size, in the engine's Render
+// phase, and shown scaled to fit the window with bars where proportions differ. The
+// first window is sized to fit the desktop.
+//
+// Input, in the application's screen pixels:
+// - the left mouse button is one finger (finger 0): down, moves while held, up;
+// - with Ctrl (or Cmd) held when pressing, a second finger (finger 1) mirrors the
+//   first about the screen centre: pinch and turn;
+// - with Shift held when pressing, a second finger follows the first at a fixed
+//   offset: two-finger moves;
+// - the mouse position is fed as the pointer position (hover), the wheel scrolls,
+//   typed text and Return/Backspace/Escape/Tab reach text inputs.
+//
+//     auto window = WindowHost::Create({});
+//     while ((*window)->PumpEvents()) {
+//         engine.RunFrame(dt);
+//         (*window)->Present();
+//     }
+// Main thread only; one window at a time.
+
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/core/result.h"
+#include "platform/render/png_io.h"
+#include "platform/render/ui_draw_list.h"
+
+namespace vistel {
+
+class GlRenderer;
+class GlTarget;
+
+struct WindowOptions {
+    int width = 1080, height = 1920;  // the logical screen the application sees
+    std::string title = "Vistel";
+    // Shrink the first window to fit the desktop (keeping the proportions).
+    bool fitToDisplay = true;
+    // A window that is never shown (tests).
+    bool hidden = false;
+    int samples = 4;
+};
+
+class WindowHost {
+public:
+    ~WindowHost();
+    // Opens the window, sets the screen size the application sees, installs the UI
+    // systems and this host's drawing in the Render phase of the running engine, and
+    // makes Text measure with the font engine.
+    static Result<std::unique_ptr<WindowHost>> Create(const WindowOptions& options);
+
+    // Feeds the window's pending events to input. False once the window was closed.
+    bool PumpEvents();
+    // Shows the last drawn frame in the window.
+    void Present();
+    // The last drawn frame as a picture, or written as PNG.
+    RgbaImage Capture();
+    Result<void> SavePng(const std::string& path);
+
+    // Window pixels (as mouse events give them) to the application's screen pixels.
+    Vec2 WindowToScreen(Vec2 window) const;
+    // The second finger for a first finger at `screen`, in the mode chosen at the press.
+    Vec2 SecondFinger(Vec2 screen) const;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    enum class SecondFingerMode { None, Mirror, Offset };
+    // Mouse input as the events would give it (what PumpEvents calls); tests drive it directly.
+    void MouseDown(Vec2 window, SecondFingerMode mode);
+    void MouseMove(Vec2 window);
+    void MouseUp(Vec2 window);
+
+private:
+    WindowHost() = default;
+    void DrawFrame();
+
+    void* m_window = nullptr;   // SDL_Window
+    void* m_glContext = nullptr;
+    std::unique_ptr<GlRenderer> m_renderer;
+    std::unique_ptr<GlTarget> m_target;
+    UiDrawList m_ui;
+    uint64_t m_renderSystem = 0;
+    int m_width = 0, m_height = 0;
+    bool m_fingerDown = false;
+    SecondFingerMode m_second = SecondFingerMode::None;
+    Vec2 m_offset{200, 0};
+    bool m_closed = false;
+};
+
+}  // namespace vistel
