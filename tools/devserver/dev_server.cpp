@@ -17,7 +17,16 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/net/http_client.h"
 #include "platform/store/files.h"
+
+#if defined(__SANITIZE_THREAD__)
+// cpp-httplib, OpenSSL and libcurl come as libraries built without ThreadSanitizer: its
+// interceptors would report their internal accesses (a function-local static read on the
+// fast path, say) as races. Synchronisation inside them is still seen, and every access in
+// our own code is still checked.
+extern "C" __attribute__((weak)) const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+#endif
 
 namespace vistel::devserver {
 
@@ -103,7 +112,9 @@ struct DevServer::Impl {
     std::unique_ptr<httplib::SSLServer> server;
     std::thread listener;
     int port = 0;
-    std::string expectedAuthorization;
+    // Accepted Authorization values: the password's bytes as given, and their ISO-8859-1
+    // form (what the application sends for non-ASCII credentials).
+    std::vector<std::string> expectedAuthorization;
 
     mutable std::mutex mutex;
     std::condition_variable changed;  // stalls, delays, stop, new requests
@@ -207,7 +218,7 @@ void DevServer::Impl::Record(const httplib::Request& req, int status) {
 void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
     if (!expectedAuthorization.empty()) {
         auto value = req.get_header_value("Authorization");
-        if (value != expectedAuthorization) {
+        if (std::find(expectedAuthorization.begin(), expectedAuthorization.end(), value) == expectedAuthorization.end()) {
             res.status = 401;
             res.set_header("WWW-Authenticate", "Basic realm=\"" + options.realm + "\"");
             res.set_content("401 Unauthorized\n", "text/plain");
@@ -301,7 +312,8 @@ Result<std::unique_ptr<DevServer>> DevServer::Start(Options options) {
         if (ec || !fs::is_directory(root)) return Fail("not a folder: " + o.root);
         impl->canonicalRoot = root.string();
     }
-    if (!o.user.empty()) impl->expectedAuthorization = "Basic " + Base64Encode(o.user + ":" + o.password);
+    if (!o.user.empty())
+        impl->expectedAuthorization = {"Basic " + Base64Encode(o.user + ":" + o.password), BasicAuthorization(o.user, o.password)};
 
     impl->server = std::make_unique<httplib::SSLServer>(impl->tls.serverCert.c_str(), impl->tls.serverKey.c_str());
     if (!impl->server->is_valid()) return Fail("cannot start TLS with " + impl->tls.serverCert);

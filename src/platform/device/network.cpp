@@ -5,12 +5,22 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace vistel {
 
 namespace {
 // -1: not pinned; otherwise the pinned enum value.
 std::atomic<int> g_pinned{-1};
+// What the machine had at the last look, and when (steady clock, ns; 0: never). Asking the
+// kernel for every interface on each cache check of thousands of files would be wasteful.
+std::atomic<int> g_detected{0};
+std::atomic<int64_t> g_detectedAt{0};
+constexpr int64_t kDetectEveryNs = 1'000'000'000;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 NetworkReachability Network::Detect() {
@@ -32,7 +42,13 @@ NetworkReachability Network::Detect() {
 NetworkReachability Network::Reachability() {
     const int pinned = g_pinned.load(std::memory_order_acquire);
     if (pinned >= 0) return static_cast<NetworkReachability>(pinned);
-    return Detect();
+    const int64_t now = NowNs();
+    const int64_t at = g_detectedAt.load(std::memory_order_acquire);
+    if (at != 0 && now - at < kDetectEveryNs) return static_cast<NetworkReachability>(g_detected.load(std::memory_order_relaxed));
+    const NetworkReachability found = Detect();
+    g_detected.store(static_cast<int>(found), std::memory_order_relaxed);
+    g_detectedAt.store(now, std::memory_order_release);
+    return found;
 }
 
 void Network::SetReachability(std::optional<NetworkReachability> value) {
@@ -59,6 +75,9 @@ std::string_view Network::Name(NetworkReachability value) {
     return "offline";
 }
 
-void Network::ResetStatics() { g_pinned.store(-1, std::memory_order_release); }
+void Network::ResetStatics() {
+    g_pinned.store(-1, std::memory_order_release);
+    g_detectedAt.store(0, std::memory_order_release);
+}
 
 }  // namespace vistel

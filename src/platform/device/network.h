@@ -2,7 +2,7 @@
 // Network reachability as the application sees it: none, mobile data or a local network.
 //
 // By default it is what the machine has (an interface other than loopback that is up and
-// carries an address counts as a local network). The host may pin it (--network): a pinned
+// carries an address counts as a local network), looked up at most once a second. The host may pin it (--network): a pinned
 // value wins, and the offline setting also makes every network request fail as it would
 // without a network (the HTTP client asks IsForcedOffline before it connects).
 // Callable from any thread.
