@@ -6,8 +6,10 @@
 // pointer (VistelDataList::assets) because the cache state added to it is atomic and
 // therefore not copyable.
 //
-// Cache state and threads: a download runs on a thread of its own that keeps the record
-// alive. While IsLoading is true that thread is the only writer of the state fields;
+// Cache state and threads: a download runs on a thread of its own. Destroying the record
+// ends its download and waits for the thread (a matter of milliseconds), so a record may be
+// held in any way; but a record must outlive a Download(true) call made on it from another
+// thread. While IsLoading is true that thread is the only writer of the state fields;
 // otherwise the main thread is. The state fields are atomic and ErrorText is replaced
 // whole under a lock, so that any thread may read them at any time. The preference store
 // is main-thread only: threads never save stamps, they leave that to the caller
@@ -27,6 +29,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/core/fields.h"
 
@@ -34,8 +37,13 @@ namespace vistel {
 
 class HttpResponse;
 
-class VistelDataFile : public std::enable_shared_from_this<VistelDataFile> {
+class VistelDataFile {
 public:
+    VistelDataFile() = default;
+    ~VistelDataFile();
+    VistelDataFile(const VistelDataFile&) = delete;
+    VistelDataFile& operator=(const VistelDataFile&) = delete;
+
     // Files of the asset list with a folder depth below this whose name contains
     // ".json" are the configuration files fetched at start.
     static constexpr int MaxFolderDepth = 3;
@@ -130,6 +138,11 @@ private:
 
     mutable std::mutex m_errorMutex;
     std::optional<std::string> m_errorText;
+    // The thread of the last Download(false); joined before the next one and on destruction.
+    std::mutex m_threadMutex;
+    std::thread m_thread;
+    // Ends the running download (guarded by the class-wide download lock).
+    std::stop_source m_stop;
 };
 
 }  // namespace vistel

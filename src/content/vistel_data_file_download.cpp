@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <set>
 #include <span>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@ struct Downloads {
     std::mutex mutex;
     std::condition_variable changed;
     int running = 0;
-    std::stop_source stop;
+    std::set<VistelDataFile*> active;  // records whose download runs; their m_stop is guarded here
     std::atomic<int> retryPauseMs{1000};
     std::atomic<int> responseTimeoutMs{5000};
     std::atomic<int> readTimeoutMs{30000};
@@ -69,6 +70,15 @@ void VistelDataFile::FinalFailure(std::string text) {
     IsLoading = false;
 }
 
+VistelDataFile::~VistelDataFile() {
+    {
+        std::lock_guard lock(D().mutex);
+        m_stop.request_stop();
+    }
+    std::lock_guard lock(m_threadMutex);
+    if (m_thread.joinable()) m_thread.join();
+}
+
 bool VistelDataFile::Download(bool sync) {
     if (IsCached.load()) return false;
     if (!HasSafeFilename()) {
@@ -77,35 +87,41 @@ bool VistelDataFile::Download(bool sync) {
     }
     bool expected = false;
     if (!IsLoading.compare_exchange_strong(expected, true)) return false;
-    auto self = weak_from_this().lock();
-    if (!self) {
-        IsLoading = false;
-        Log::Error("VistelDataFile.Download: {0} is not held by a shared pointer", filename);
-        return false;
-    }
     Downloads& d = D();
     Job job;
     job.url = DownloadUrl();
     job.local = LocalFilename();
     job.temp = job.local + "..part";
     job.cacheDir = VistelAssetLoader::LocalDataRoot();
-    std::thread thread;
     {
         std::lock_guard lock(d.mutex);
-        job.stop = d.stop.get_token();
+        m_stop = std::stop_source();
+        job.stop = m_stop.get_token();
+        d.active.insert(this);
         ++d.running;
     }
+    auto body = [this, job = std::move(job)] {
+        DownloadThread(job);
+        Downloads& d = D();
+        std::lock_guard lock(d.mutex);
+        d.active.erase(this);
+        --d.running;
+        d.changed.notify_all();
+    };
     try {
-        thread = std::thread([self, job = std::move(job)] {
-            self->DownloadThread(job);
-            Downloads& d = D();
-            std::lock_guard lock(d.mutex);
-            --d.running;
-            d.changed.notify_all();
-        });
+        if (sync) {
+            std::thread(std::move(body)).join();
+            return !ErrorText().has_value();
+        }
+        std::lock_guard lock(m_threadMutex);
+        // The previous thread has cleared IsLoading, so it is at most returning.
+        if (m_thread.joinable()) m_thread.join();
+        m_thread = std::thread(std::move(body));
+        return true;
     } catch (const std::exception& e) {
         {
             std::lock_guard lock(d.mutex);
+            d.active.erase(this);
             --d.running;
             d.changed.notify_all();
         }
@@ -113,12 +129,6 @@ bool VistelDataFile::Download(bool sync) {
         Log::Error("VistelDataFile.Download: cannot start a thread: {0}", e.what());
         return false;
     }
-    if (!sync) {
-        thread.detach();
-        return true;
-    }
-    thread.join();
-    return !ErrorText().has_value();
 }
 
 void VistelDataFile::DownloadThread(const Job& job) {
@@ -268,15 +278,12 @@ bool VistelDataFile::WaitForDownloads(std::chrono::milliseconds deadline) {
 }
 
 bool VistelDataFile::AbortDownloads(std::chrono::milliseconds deadline) {
-    Downloads& d = D();
     {
+        Downloads& d = D();
         std::lock_guard lock(d.mutex);
-        d.stop.request_stop();
+        for (VistelDataFile* f : d.active) f->m_stop.request_stop();
     }
-    const bool ended = WaitForDownloads(deadline);
-    std::lock_guard lock(d.mutex);
-    d.stop = std::stop_source();
-    return ended;
+    return WaitForDownloads(deadline);
 }
 
 void VistelDataFile::ResetStatics() {
