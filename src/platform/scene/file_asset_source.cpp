@@ -4,10 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#if __has_include("platform/media/image_decode.h")
 #include "platform/media/image_decode.h"
-#define VISTEL_SCENE_HAVE_IMAGES 1
-#endif
 #include "platform/media/texture.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/entry_name.h"
@@ -60,14 +57,10 @@ Result<std::shared_ptr<Asset>> FileAssetSource::LoadTexture(const std::string& p
     if (auto it = m_cache.find(key); it != m_cache.end()) return it->second;
     auto bytes = ReadFile(path);
     if (!bytes) return Fail("asset '" + path + "': " + bytes.error());
-#ifdef VISTEL_SCENE_HAVE_IMAGES
-    auto tex = DecodeImage(*bytes);
-    if (!tex) return Fail("asset '" + path + "': " + tex.error());
-    std::shared_ptr<Texture2D> t = std::move(*tex);
-#else
-    std::shared_ptr<Texture2D> t;
-    return Fail("asset '" + path + "': image decoding is not built");
-#endif
+    auto image = DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    if (!image) return Fail("asset '" + path + "': " + image.error());
+    // Kept readable: content such as texture painting reads and writes the pixels.
+    std::shared_ptr<Texture2D> t = MakeTexture(std::move(*image), true);
     t->name = path;
     m_cache[key] = t;
     return std::shared_ptr<Asset>(t);

@@ -1,0 +1,116 @@
+#include "platform/scene/archive_request.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/scene/archive_cache.h"
+#include "platform/scene/scene_archive.h"
+#include "platform/store/files.h"
+
+namespace vistel {
+
+namespace fs = std::filesystem;
+
+ArchiveRequest::~ArchiveRequest() { Dispose(); }
+
+float ArchiveRequest::progress() const {
+    if (isDone()) return 1.0f;
+    uint64_t total = m_total.load(), got = m_received.load();
+    if (total == 0) return 0.0f;
+    return got >= total ? 0.99f : float(double(got) / double(total));
+}
+
+bool ArchiveRequest::ok() const {
+    if (!isDone()) return false;
+    std::lock_guard lock(m_mutex);
+    return m_error.empty();
+}
+
+std::string ArchiveRequest::error() const {
+    if (!isDone()) return {};
+    std::lock_guard lock(m_mutex);
+    return m_error;
+}
+
+void ArchiveRequest::Finish(std::string error) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_error = std::move(error);
+    }
+    m_done.store(true, std::memory_order_release);
+}
+
+void ArchiveRequest::Dispose() {
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+Result<std::shared_ptr<SceneArchive>> ArchiveRequest::Take() {
+    if (!isDone()) return Fail("the archive of " + m_address + " is still being fetched");
+    if (!ok()) return Fail(error());
+    if (!m_archive || m_archive->released()) {
+        auto opened = ArchiveCache::OpenCached(m_address, m_version);
+        if (!opened) return Fail(opened.error());
+        m_archive = *opened;
+    }
+    ArchiveCache::Adopt(m_archive);
+    return m_archive;
+}
+
+void ArchiveRequest::Download(std::stop_token stop, std::optional<HttpCredentials> credentials, std::string target) {
+    std::string what = "download of " + m_address;
+    HttpRequest req;
+    req.url = m_address;
+    req.basic = std::move(credentials);
+    req.stop = stop;
+    HttpResult got = HttpClient::Get(std::move(req));
+    if (got.response) m_status = got.response->status();
+    if (!got) return Finish(what + " failed: " + got.error);
+    HttpResponse& res = *got.response;
+    if (res.status() != 200)
+        return Finish(what + " failed: HTTP " + std::to_string(res.status()) + " " + res.statusName());
+    if (auto len = res.contentLength()) m_total = *len;
+
+    std::string temp = Files::TempNameFor(target);
+    std::FILE* out = std::fopen(temp.c_str(), "wbx");
+    if (!out) return Finish(what + " failed: cannot create " + temp);
+    auto abandon = [&](std::string why) {
+        if (out) std::fclose(out);
+        out = nullptr;
+        Files::Remove(temp);
+        Finish(what + " failed: " + why);
+    };
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        if (stop.stop_requested()) return abandon("abandoned");
+        auto n = res.Read(buf);
+        if (!n) return abandon(n.error());
+        if (*n == 0) break;
+        if (std::fwrite(buf.data(), 1, *n, out) != *n) return abandon("cannot write " + temp);
+        m_received += *n;
+    }
+    if (std::fclose(out) != 0) {
+        out = nullptr;
+        return abandon("cannot write " + temp);
+    }
+    out = nullptr;
+    uint64_t total = m_total.load(), received = m_received.load();
+    if (total && received != total)
+        return abandon("the body ended after " + std::to_string(received) + " of " + std::to_string(total) + " bytes");
+    auto check = SceneArchive::Verify(temp);
+    if (!check) return abandon("not a scene archive: " + check.error());
+    if (stop.stop_requested()) return abandon("abandoned");
+    if (auto moved = Files::CommitTemp(temp, target); !moved) return abandon(moved.error());
+
+    // One copy per address: the versions it replaces go.
+    std::error_code ec;
+    fs::path keep(target);
+    for (auto& e : fs::directory_iterator(keep.parent_path(), ec))
+        if (e.path().extension() == ".zip" && e.path().filename() != keep.filename()) fs::remove(e.path(), ec);
+    Finish("");
+}
+
+}  // namespace vistel
