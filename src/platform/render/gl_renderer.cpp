@@ -88,6 +88,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
 
 void GlRenderer::Render(int width, int height, const UiDrawList* overlay, GLuint framebuffer) {
     m_stats = {};
+    m_resources->CollectGarbage();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);

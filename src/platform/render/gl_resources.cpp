@@ -12,30 +12,36 @@ namespace vistel {
 namespace {
 
 struct GpuTexture {
-    std::weak_ptr<bool> alive;
+    std::weak_ptr<GlResources::Orphans> owner;
     GLuint id = 0;
     uint64_t version = 0;
     ~GpuTexture() {
-        if (id && !alive.expired()) glDeleteTextures(1, &id);
+        if (auto o = owner.lock(); o && id) o->textures.push_back(id);
     }
 };
 
 struct GpuMesh {
-    std::weak_ptr<bool> alive;
+    std::weak_ptr<GlResources::Orphans> owner;
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     uint64_t version = 0;
     ~GpuMesh() {
-        if (alive.expired()) return;
-        if (vao) glDeleteVertexArrays(1, &vao);
-        if (vbo) glDeleteBuffers(1, &vbo);
-        if (ebo) glDeleteBuffers(1, &ebo);
+        auto o = owner.lock();
+        if (!o) return;
+        if (vao) o->vertexArrays.push_back(vao);
+        if (vbo) o->buffers.push_back(vbo);
+        if (ebo) o->buffers.push_back(ebo);
     }
 };
 
+template <class G>
+bool Owned(const G* gpu, const std::shared_ptr<GlResources::Orphans>& mine) {
+    return gpu && gpu->owner.lock() == mine;
+}
+
 }  // namespace
 
-GlResources::GlResources() : m_alive(std::make_shared<bool>(true)) {
+GlResources::GlResources() : m_orphans(std::make_shared<Orphans>()) {
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &m_white);
     glBindTexture(GL_TEXTURE_2D, m_white);
@@ -56,8 +62,9 @@ GlResources::GlResources() : m_alive(std::make_shared<bool>(true)) {
 }
 
 GlResources::~GlResources() {
-    // Copies still held by textures and meshes must not call GL once this is gone.
-    m_alive.reset();
+    CollectGarbage();
+    // Copies still held by textures and meshes outlive this: their names go with the context.
+    m_orphans.reset();
     glDeleteTextures(1, &m_white);
     glDeleteSamplers(1, &m_repeat);
     glDeleteSamplers(1, &m_clamp);
@@ -65,20 +72,28 @@ GlResources::~GlResources() {
 
 int GlResources::TakeUploadCount() { return std::exchange(m_uploads, 0); }
 
+void GlResources::CollectGarbage() {
+    Orphans& o = *m_orphans;
+    if (!o.textures.empty()) glDeleteTextures(GLsizei(o.textures.size()), o.textures.data());
+    if (!o.buffers.empty()) glDeleteBuffers(GLsizei(o.buffers.size()), o.buffers.data());
+    if (!o.vertexArrays.empty()) glDeleteVertexArrays(GLsizei(o.vertexArrays.size()), o.vertexArrays.data());
+    o = {};
+}
+
 GLuint GlResources::Texture(const std::shared_ptr<vistel::Texture>& texture) {
     if (!texture) return m_white;
     auto* gpu = static_cast<GpuTexture*>(texture->gpuHandle.get());
-    if (gpu && gpu->alive.lock() == m_alive && gpu->version == texture->version()) return gpu->id;
+    if (Owned(gpu, m_orphans) && gpu->version == texture->version()) return gpu->id;
     auto* t2d = dynamic_cast<Texture2D*>(texture.get());
     if (!t2d || t2d->width() <= 0 || t2d->height() <= 0) return m_white;
     auto px = t2d->pixels();
     if (px.size() != size_t(t2d->width()) * size_t(t2d->height()) * 4) {
         // Pixels dropped after an earlier upload: the GPU copy is all there is.
-        return gpu && gpu->alive.lock() == m_alive ? gpu->id : m_white;
+        return Owned(gpu, m_orphans) ? gpu->id : m_white;
     }
-    if (!gpu || gpu->alive.lock() != m_alive) {
+    if (!Owned(gpu, m_orphans)) {
         auto fresh = std::make_shared<GpuTexture>();
-        fresh->alive = m_alive;
+        fresh->owner = m_orphans;
         glGenTextures(1, &fresh->id);
         texture->gpuHandle = fresh;
         gpu = fresh.get();
@@ -96,14 +111,14 @@ GLuint GlResources::Texture(const std::shared_ptr<vistel::Texture>& texture) {
 
 GlResources::MeshBuffers GlResources::Mesh(vistel::Mesh& mesh) {
     auto* gpu = static_cast<GpuMesh*>(mesh.gpuHandle.get());
-    if (gpu && gpu->alive.lock() == m_alive && gpu->version == mesh.version()) return {gpu->vao, gpu->indexCount};
+    if (Owned(gpu, m_orphans) && gpu->version == mesh.version()) return {gpu->vao, gpu->indexCount};
     if (!mesh.IsValid() || mesh.vertices.empty()) {
-        if (gpu && gpu->alive.lock() == m_alive) return {gpu->vao, gpu->indexCount};
+        if (Owned(gpu, m_orphans)) return {gpu->vao, gpu->indexCount};
         return {};
     }
-    if (!gpu || gpu->alive.lock() != m_alive) {
+    if (!Owned(gpu, m_orphans)) {
         auto fresh = std::make_shared<GpuMesh>();
-        fresh->alive = m_alive;
+        fresh->owner = m_orphans;
         glGenVertexArrays(1, &fresh->vao);
         glGenBuffers(1, &fresh->vbo);
         glGenBuffers(1, &fresh->ebo);

@@ -1,11 +1,15 @@
 #pragma once
 // GPU copies of textures and meshes, made on first use and made again when the
 // source's version changes. The copy hangs off the source's `gpuHandle`, so it
-// lives as long as the texture or mesh does; a copy outliving its GL context is
-// dropped without touching GL. Needs a current GL context; main thread only.
+// lives as long as the texture or mesh does. Copies are never deleted from a
+// destructor (which may run while another context is current, or none): a dropped
+// copy hands its GL names back to the resources that made it, which delete them in
+// CollectGarbage while their own context is current; names whose resources are gone
+// went with their context. Needs a current GL context; main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/render/gl.h"
 
@@ -40,9 +44,16 @@ public:
 
     // Uploads counted since the last call (for tests and benchmarks).
     int TakeUploadCount();
+    // Deletes the GL names of dropped copies; call with this context current.
+    void CollectGarbage();
+
+    // GL names handed back by dropped copies, waiting for CollectGarbage.
+    struct Orphans {
+        std::vector<GLuint> textures, buffers, vertexArrays;
+    };
 
 private:
-    std::shared_ptr<bool> m_alive;  // reset when this context's resources go away
+    std::shared_ptr<Orphans> m_orphans;  // copies hold it weakly: gone with these resources
     GLuint m_white = 0, m_repeat = 0, m_clamp = 0;
     int m_uploads = 0;
 };
