@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -59,9 +60,10 @@ private:
     int m_fd;
 };
 
-// Copies one source file and returns the CRC32 of exactly the bytes written. The
-// source must still be what the scan saw, before and after: a file that an editor
-// rewrites mid-pack would otherwise be listed with a size or stamp it does not have.
+// Copies one source file (in the kernel where it can) and returns the CRC32 of the copy
+// as written, so that the listed checksum is that of the served bytes. The source must
+// still be what the scan saw, before and after: a file that an editor rewrites mid-pack
+// would otherwise be listed with a size or stamp it does not have.
 Result<uint32_t> CopyFile(const SourceFile& f, const std::string& dst, std::vector<unsigned char>& buf,
                           std::atomic<uint64_t>& doneBytes) {
     Fd in(::open(f.absPath.c_str(), O_RDONLY | O_CLOEXEC));
@@ -72,31 +74,50 @@ Result<uint32_t> CopyFile(const SourceFile& f, const std::string& dst, std::vect
     };
     if (!unchanged()) return Fail(f.path + ": changed while packing; pack again");
     const struct timespec stamp = st.st_mtim;
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Fd out(::open(dst.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (out.get() < 0) return Fail(Errno("cannot create " + dst));
-    uLong crc = crc32(0L, Z_NULL, 0);
-    uint64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buf.data(), buf.size());
+
+    uint64_t copied = 0;
+    bool kernelCopy = true;
+    while (copied < f.size) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, f.size - copied, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) &&
+                copied == 0) {
+                kernelCopy = false;  // another file system or kernel: copy through memory
+                continue;
+            }
+        } else {
+            n = ::read(in.get(), buf.data(), std::min<uint64_t>(buf.size(), f.size - copied));
+            for (ssize_t off = 0; n > 0 && off < n;) {
+                const ssize_t w = ::write(out.get(), buf.data() + off, size_t(n - off));
+                if (w < 0 && errno != EINTR) return Fail(Errno("cannot write " + dst));
+                if (w > 0) off += w;
+            }
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Fail(Errno("cannot read " + f.path));
+            return Fail(Errno("cannot copy " + f.path));
         }
-        if (n == 0) break;
-        crc = crc32(crc, buf.data(), uInt(n));
-        for (ssize_t off = 0; off < n;) {
-            const ssize_t w = ::write(out.get(), buf.data() + off, size_t(n - off));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return Fail(Errno("cannot write " + dst));
-            }
-            off += w;
-        }
-        total += uint64_t(n);
-        doneBytes += uint64_t(n);
+        if (n == 0) break;  // shorter than it was a moment ago
+        copied += uint64_t(n);
     }
-    if (total != f.size || !unchanged()) return Fail(f.path + ": changed while packing; pack again");
+    if (copied != f.size || !unchanged()) return Fail(f.path + ": changed while packing; pack again");
+
+    uLong crc = crc32(0L, Z_NULL, 0);
+    if (f.size > 0) {
+        void* map = ::mmap(nullptr, f.size, PROT_READ, MAP_SHARED, out.get(), 0);
+        if (map == MAP_FAILED) return Fail(Errno("cannot read back " + dst));
+        ::madvise(map, f.size, MADV_SEQUENTIAL);
+        const auto* bytes = static_cast<const unsigned char*>(map);
+        for (uint64_t off = 0; off < f.size; off += kChunk) {
+            const uint64_t n = std::min<uint64_t>(kChunk, f.size - off);
+            crc = crc32(crc, bytes + off, uInt(n));
+            doneBytes += n;
+        }
+        ::munmap(map, f.size);
+    }
     const struct timespec times[2] = {stamp, stamp};
     ::futimens(out.get(), times);
     if (!out.Close()) return Fail(Errno("cannot write " + dst));
