@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "tools/tool_fixture.h"
-
-extern char** environ;
 
 namespace vistel::test {
 
@@ -29,24 +27,32 @@ public:
     ~ServerProcess() { Stop(); }
 
     // Starts argv[0]; standard error goes to errPath. False when it cannot be started.
+    // The program gets SIGTERM if the test process dies first, so that a crashed or timed
+    // out test leaves no server behind.
     bool Start(const std::vector<std::string>& argv, const std::string& errPath) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        const bool started = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(127);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || err < 0) ::_exit(127);
+            ::dup2(in, STDIN_FILENO);
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
         ::close(fds[1]);
         m_out = fds[0];
-        if (!started) m_pid = -1;
-        return started;
+        return m_pid > 0;
     }
 
     // Reads standard output until a line starts with `prefix`; that line, or nothing when
