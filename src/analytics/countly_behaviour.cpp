@@ -16,6 +16,7 @@ namespace vistel {
 
 std::function<CountlyBehaviour::Clock::time_point()> CountlyBehaviour::s_clock;
 std::atomic<int64_t> CountlyBehaviour::s_errorDelayMs{CountlyBehaviour::ERROR_DELAY};
+std::atomic<int> CountlyBehaviour::s_runningSenders{0};
 
 namespace {
 
@@ -147,6 +148,7 @@ void CountlyBehaviour::StartSession() {
     lastHeartbeat = Now();
     SetHasSession(true);
     m_senderRunning = true;
+    ++s_runningSenders;
     apiCaller = std::thread([this] { ApiCaller(); });
 }
 
@@ -418,6 +420,7 @@ void CountlyBehaviour::ApiCaller() {
         m_changed.wait(lock, [this] { return !ccbuf.empty() || !hasSession; });
     }
     m_senderRunning = false;
+    --s_runningSenders;
 }
 
 void CountlyBehaviour::OnSendSuccess() {

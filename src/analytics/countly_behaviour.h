@@ -80,6 +80,9 @@ public:
     bool HasSession() const { return hasSession.load(); }
     // The current session's sender has not ended yet.
     bool SenderRunning() const { return m_senderRunning.load(); }
+    // Senders of every client that have not ended yet: background work a host lets settle
+    // before it quits.
+    static int RunningSenders() { return s_runningSenders.load(); }
     std::vector<std::string> QueueEntries() const;
     const std::string& BufferFilename() const { return bufcacheFilename; }
 
@@ -126,6 +129,7 @@ private:
 
     static std::function<Clock::time_point()> s_clock;
     static std::atomic<int64_t> s_errorDelayMs;
+    static std::atomic<int> s_runningSenders;
 };
 
 }  // namespace vistel

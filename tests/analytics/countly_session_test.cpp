@@ -58,6 +58,7 @@ protected:
 TEST_F(CountlySessionTest, SessionSendsBeginHeartbeatsAndEndWithTheirExactParameters) {
     const int64_t t0 = g_fakeNow;
     auto* c = StartedClient();
+    EXPECT_EQ(CountlyBehaviour::RunningSenders(), 1);
     ASSERT_TRUE(receiver->WaitForReceived(1));
     const auto begin = receiver->Received()[0];
     const std::string id = Prefs::GetString("countly_device_id");
@@ -88,6 +89,7 @@ TEST_F(CountlySessionTest, SessionSendsBeginHeartbeatsAndEndWithTheirExactParame
     EXPECT_FALSE(c->HasSession());
     ASSERT_TRUE(receiver->WaitForReceived(4));
     EXPECT_TRUE(WaitFor([&] { return !c->SenderRunning(); }));
+    EXPECT_EQ(CountlyBehaviour::RunningSenders(), 0);
     const auto got = receiver->Received();
     EXPECT_EQ(receiver->ReceivedKinds(), (Kinds{"begin_session", "session_duration", "session_duration", "end_session"}));
     EXPECT_EQ(got[2].Param("session_duration"), "60");
