@@ -8,6 +8,7 @@
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_roles.h"
 
 namespace vistel {
 
@@ -26,7 +27,7 @@ void Canvas::Fields(FieldVisitor& v) {
 
 void Canvas::Awake() {
     // A canvas is a rectangle; give a plain object one, keeping its local placement.
-    if (gameObject() && !dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>();
+    if (gameObject() && !RectTransform::Of(transform())) gameObject()->AddComponent<RectTransform>();
 }
 
 void Canvas::OnEnable() { FitToScreen(); }
@@ -39,13 +40,13 @@ bool Canvas::OnMessage(std::string_view name, const MessageArg& arg) {
     return false;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const { return RectTransform::Of(transform()); }
 
 bool Canvas::isRootCanvas() const {
     Object* o = gameObject();
     if (!o) return true;
     for (Object* p = o->parent(); p; p = p->parent())
-        if (p->GetComponent<Canvas>()) return false;
+        if (FindOn<Canvas>(p)) return false;
     return true;
 }
 
@@ -53,7 +54,7 @@ Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     Object* o = gameObject();
     for (Object* p = o ? o->parent() : nullptr; p; p = p->parent())
-        if (auto c = p->GetComponent<Canvas>()) root = c;
+        if (auto c = FindOn<Canvas>(p)) root = c;
     return root;
 }
 
@@ -61,7 +62,7 @@ Canvas* Canvas::sortingCanvas() const {
     if (overrideSorting || isRootCanvas()) return const_cast<Canvas*>(this);
     Object* o = gameObject();
     for (Object* p = o->parent(); p; p = p->parent())
-        if (auto c = p->GetComponent<Canvas>()) return c->sortingCanvas();
+        if (auto c = FindOn<Canvas>(p)) return c->sortingCanvas();
     return const_cast<Canvas*>(this);
 }
 
@@ -72,7 +73,7 @@ float Canvas::effectiveScaleFactor() const {
 
 float Canvas::effectiveReferencePixelsPerUnit() const {
     Canvas* root = rootCanvas();
-    if (auto s = root->GetComponent<CanvasScaler>(); s && s->enabled()) return s->referencePixelsPerUnit;
+    if (auto s = FindOn<CanvasScaler>(root->gameObject()); s && s->enabled()) return s->referencePixelsPerUnit;
     return root->referencePixelsPerUnit;
 }
 
@@ -103,7 +104,7 @@ void Canvas::ScreenRay(Vec2 screen, Vec3& origin, Vec3& direction) const {
 void Canvas::FitToScreen() {
     if (!isRootCanvas()) return;
     float scale = scaleFactor;
-    if (auto s = GetComponent<CanvasScaler>(); s && s->enabled())
+    if (auto s = FindOn<CanvasScaler>(gameObject()); s && s->enabled())
         scale = s->ComputeScaleFactor(Vec2(float(Screen::width()), float(Screen::height())), Screen::dpi());
     if (!(scale > 0)) scale = 1;  // a zero or broken scale would make every size infinite
     m_appliedScale = scale;
@@ -135,14 +136,13 @@ std::vector<Canvas*> Canvas::SortedLayers() {
     std::vector<Canvas*> layers;
     ForEachObject([&](Object& o) {
         if (!o.activeInHierarchy()) return;
-        for (Canvas* c : o.GetComponents<Canvas>()) {
-            if (!c->enabled()) continue;
-            if (!c->isRootCanvas() && !c->overrideSorting) continue;
-            bool hidden = false;
-            for (Object* p = o.parent(); p && !hidden; p = p->parent())
-                for (Canvas* pc : p->GetComponents<Canvas>()) hidden |= !pc->enabled();
-            if (!hidden) layers.push_back(c);
-        }
+        Canvas* c = FindOn<Canvas>(&o);
+        if (!c || !c->enabled()) return;
+        if (!c->isRootCanvas() && !c->overrideSorting) return;
+        bool hidden = false;
+        for (Object* p = o.parent(); p && !hidden; p = p->parent())
+            if (Canvas* pc = FindOn<Canvas>(p)) hidden = !pc->enabled();
+        if (!hidden) layers.push_back(c);
     });
     auto rank = [](const Canvas* c) {
         switch (c->rootCanvas()->renderMode) {

@@ -34,7 +34,7 @@ class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
-class Canvas : public Component {
+class Canvas final : public Component {
     VISTEL_COMPONENT(Canvas)
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;

@@ -2,6 +2,7 @@
 
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
+#include "platform/ui/ui_roles.h"
 
 namespace vistel {
 
@@ -26,8 +27,9 @@ template <class F>
 void WalkChain(const Object* o, F&& fn) {
     for (; o; o = o->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (auto& c : o->components()) {
+            CanvasGroup* g = ComponentIs<CanvasGroup>(c.get());
+            if (!g || !g->enabled()) continue;
             if (!fn(*g)) return;
             stop |= g->ignoreParentGroups;
         }

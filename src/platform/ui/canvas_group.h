@@ -17,7 +17,7 @@ namespace vistel {
 
 class Object;
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
     VISTEL_COMPONENT(CanvasGroup)
 public:
     float alpha = 1;

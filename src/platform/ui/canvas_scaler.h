@@ -13,7 +13,7 @@
 
 namespace vistel {
 
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
     VISTEL_COMPONENT(CanvasScaler)
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };

@@ -14,7 +14,7 @@ void ContentSizeFitter::SetLayoutHorizontal() { Fit(Axis::Horizontal); }
 void ContentSizeFitter::SetLayoutVertical() { Fit(Axis::Vertical); }
 
 void ContentSizeFitter::Fit(Axis axis) {
-    auto rt = dynamic_cast<RectTransform*>(transform());
+    auto rt = RectTransform::Of(transform());
     if (!rt) return;
     const FitMode mode = axis == Axis::Horizontal ? horizontalFit : verticalFit;
     if (mode == FitMode::Unconstrained) return;

@@ -1,6 +1,7 @@
 #include "platform/ui/event_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -19,10 +20,19 @@ float EventSystem::s_dragThreshold = 10;
 
 namespace {
 
-bool ReceivesEvents(const Graphic* g) {
-    for (const Object* o = g->gameObject(); o; o = o->parent())
-        for (Canvas* c : o->GetComponents<Canvas>())
-            if (!c->receivesPointerEvents) return false;
+// Inside the convex quad (edges included); a quad with no area holds nothing.
+bool InQuad(const std::array<Vec2, 4>& q, Vec2 p) {
+    float area = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const Vec2 a = q[i], b = q[(i + 1) % 4];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area) < 1e-6f) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const Vec2 a = q[i], b = q[(i + 1) % 4];
+        const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (area > 0 ? cross < 0 : cross > 0) return false;
+    }
     return true;
 }
 
@@ -48,10 +58,10 @@ std::vector<UiRaycastHit> EventSystem::RaycastAll(Vec2 screen) {
     const auto list = UiSystem::DrawList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Graphic* g = it->graphic;
-        if (!g->raycastTarget || !CanvasGroup::BlocksRaycasts(g->gameObject()) || !ReceivesEvents(g)) continue;
+        if (!it->hitTarget) continue;
         if (it->screenSpace) {
             if (it->clipped && !it->clipRect.Contains(screen)) continue;
-            if (!g->rectTransform()->ContainsScreenPoint(screen)) continue;
+            if (!it->screenRect.Contains(screen) || !InQuad(it->screenCorners, screen)) continue;
         } else if (!HitsWorldSpace(*it, screen)) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_roles.h"
 
 namespace vistel {
 
@@ -15,7 +16,7 @@ void Graphic::Fields(FieldVisitor& v) {
 }
 
 void Graphic::Awake() {
-    if (gameObject() && !dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>();
+    if (gameObject() && !RectTransform::Of(transform())) gameObject()->AddComponent<RectTransform>();
 }
 
 bool Graphic::OnMessage(std::string_view name, const MessageArg& arg) {
@@ -25,9 +26,13 @@ bool Graphic::OnMessage(std::string_view name, const MessageArg& arg) {
     return true;
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const { return RectTransform::Of(transform()); }
 
-Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr; }
+Canvas* Graphic::canvas() const {
+    for (Object* o = gameObject(); o; o = o->parent())
+        if (Canvas* c = FindOn<Canvas>(o)) return c;
+    return nullptr;
+}
 
 Color Graphic::DrawColor() const {
     Color c = color * tint;

@@ -5,6 +5,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_roles.h"
 
 namespace vistel {
 
@@ -27,10 +28,11 @@ float Property(const RectTransform* rect, Getter get, float fallback) {
     if (!rect || !rect->gameObject()) return fallback;
     float best = fallback;
     int bestPriority = INT32_MIN;
-    for (auto& c : rect->gameObject()->components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c.get());
+    const auto& comps = rect->gameObject()->components();
+    for (size_t i = 1; i < comps.size(); ++i) {  // [0] is the transform
+        const Component* c = comps[i].get();
+        ILayoutElement* e = RolesOf(c).element;
         if (!e || !c->enabled()) continue;
-        if (!c->IsBehaviour()) continue;
         float v = (e->*get)();
         if (v < 0) continue;
         int p = e->layoutPriority();
@@ -45,6 +47,39 @@ float Property(const RectTransform* rect, Getter get, float fallback) {
 }
 
 }  // namespace
+
+LayoutSizes LayoutUtility::GetSizes(const RectTransform* rect, Axis axis) {
+    LayoutSizes out;
+    if (!rect || !rect->gameObject()) return out;
+    const bool h = axis == Axis::Horizontal;
+    struct Best {
+        float value = 0;
+        int priority = INT32_MIN;
+        void Offer(float v, int p) {
+            if (v < 0) return;
+            if (p > priority) {
+                priority = p;
+                value = v;
+            } else if (p == priority && v > value) {
+                value = v;
+            }
+        }
+    } mn, pref, flex;
+    const auto& comps = rect->gameObject()->components();
+    for (size_t i = 1; i < comps.size(); ++i) {  // [0] is the transform
+        const Component* c = comps[i].get();
+        ILayoutElement* e = RolesOf(c).element;
+        if (!e || !c->enabled()) continue;
+        const int p = e->layoutPriority();
+        mn.Offer(h ? e->minWidth() : e->minHeight(), p);
+        pref.Offer(h ? e->preferredWidth() : e->preferredHeight(), p);
+        flex.Offer(h ? e->flexibleWidth() : e->flexibleHeight(), p);
+    }
+    out.min = mn.value;
+    out.preferred = std::max(mn.value, pref.value);
+    out.flexible = flex.value;
+    return out;
+}
 
 float LayoutUtility::GetMinSize(const RectTransform* rect, Axis axis) {
     return Property(rect, axis == Axis::Horizontal ? &ILayoutElement::minWidth : &ILayoutElement::minHeight, 0);
@@ -62,8 +97,8 @@ float LayoutUtility::GetFlexibleSize(const RectTransform* rect, Axis axis) {
 
 bool LayoutUtility::IgnoresLayout(const RectTransform* rect) {
     if (!rect || !rect->gameObject()) return true;
-    for (LayoutElement* e : rect->gameObject()->GetComponents<LayoutElement>())
-        if (e->enabled() && e->ignoreLayout) return true;
+    for (auto& c : rect->gameObject()->components())
+        if (LayoutElement* e = ComponentIs<LayoutElement>(c.get()); e && e->enabled() && e->ignoreLayout) return true;
     return false;
 }
 

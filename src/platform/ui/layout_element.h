@@ -45,7 +45,7 @@ class ILayoutSelfController : public ILayoutController {};
 class ILayoutGroup : public ILayoutController {};
 
 // Sizes set by hand on an element; ignoreLayout takes it out of its parent's group.
-class LayoutElement : public Component, public ILayoutElement {
+class LayoutElement final : public Component, public ILayoutElement {
     VISTEL_COMPONENT(LayoutElement)
 public:
     bool ignoreLayout = false;
@@ -75,7 +75,13 @@ private:
     int m_layoutPriority = 1;
 };
 
+struct LayoutSizes {
+    float min = 0, preferred = 0, flexible = 0;
+};
+
 struct LayoutUtility {
+    // All three at once (the preferred size already at least the minimum).
+    static LayoutSizes GetSizes(const RectTransform* rect, Axis axis);
     static float GetMinSize(const RectTransform* rect, Axis axis);
     static float GetPreferredSize(const RectTransform* rect, Axis axis);
     static float GetFlexibleSize(const RectTransform* rect, Axis axis);

@@ -14,10 +14,10 @@ void LayoutGroup::Fields(FieldVisitor& v) {
 }
 
 void LayoutGroup::Awake() {
-    if (gameObject() && !dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>();
+    if (gameObject() && !RectTransform::Of(transform())) gameObject()->AddComponent<RectTransform>();
 }
 
-RectTransform* LayoutGroup::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* LayoutGroup::rectTransform() const { return RectTransform::Of(transform()); }
 
 void LayoutGroup::CalculateLayoutInputHorizontal() {
     m_rectChildren.clear();
@@ -25,7 +25,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     if (!o) return;
     for (auto& ch : o->children()) {
         if (!ch->activeInHierarchy()) continue;
-        auto rt = dynamic_cast<RectTransform*>(&ch->transform());
+        auto rt = RectTransform::Of(&ch->transform());
         if (!rt || LayoutUtility::IgnoresLayout(rt)) continue;
         m_rectChildren.push_back(rt);
     }
@@ -88,9 +88,10 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, Axis a
         preferred = min;
         flexible = 0;
     } else {
-        min = LayoutUtility::GetMinSize(child, axis);
-        preferred = LayoutUtility::GetPreferredSize(child, axis);
-        flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        const LayoutSizes s = LayoutUtility::GetSizes(child, axis);
+        min = s.min;
+        preferred = s.preferred;
+        flexible = s.flexible;
     }
     if (forceExpand) flexible = std::max(flexible, 1.0f);
 }

@@ -6,29 +6,60 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/layout_element.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_roles.h"
 
 namespace vistel {
 
 namespace {
 
-template <class I>
-std::vector<I*> Enabled(Object* o) {
-    std::vector<I*> out;
-    for (auto& c : o->components())
-        if (auto i = dynamic_cast<I*>(c.get()); i && c->enabled() && c->IsBehaviour()) out.push_back(i);
-    return out;
+// The enabled components of an object with a layout role, in component order.
+struct LayoutParts {
+    std::vector<ILayoutElement*> elements;
+    std::vector<ILayoutController*> controllers;
+    std::vector<bool> selfControl;
+    bool hasGroup = false;
+};
+
+LayoutParts PartsOf(Object* o) {
+    LayoutParts p;
+    const auto& comps = o->components();
+    for (size_t i = 1; i < comps.size(); ++i) {  // [0] is the transform
+        const Component* c = comps[i].get();
+        const UiRoles& r = RolesOf(c);
+        if ((!r.element && !r.controller) || !c->enabled()) continue;
+        if (r.element) p.elements.push_back(r.element);
+        if (r.controller) {
+            p.controllers.push_back(r.controller);
+            p.selfControl.push_back(r.selfController);
+        }
+        p.hasGroup |= r.group;
+    }
+    return p;
 }
 
-RectTransform* RectOf(Object* o) { return dynamic_cast<RectTransform*>(&o->transform()); }
+bool HasController(Object* o, bool* isGroup) {
+    bool any = false;
+    *isGroup = false;
+    const auto& comps = o->components();
+    for (size_t i = 1; i < comps.size(); ++i) {
+        const Component* c = comps[i].get();
+        const UiRoles& r = RolesOf(c);
+        if (!r.controller || !c->enabled()) continue;
+        any = true;
+        *isGroup |= r.group;
+    }
+    return any;
+}
+
+RectTransform* RectOf(Object* o) { return RectTransform::Of(&o->transform()); }
 
 void Calculate(Object* o, bool horizontal) {
     if (!o->activeInHierarchy() || !RectOf(o)) return;
-    auto elements = Enabled<ILayoutElement>(o);
-    if (elements.empty() && Enabled<ILayoutGroup>(o).empty()) return;
-    std::vector<Ref<Object>> kids;
-    for (auto& ch : o->children()) kids.emplace_back(ch.get());
-    for (auto& k : kids)
-        if (k) Calculate(k.get(), horizontal);
+    LayoutParts parts = PartsOf(o);
+    const auto& elements = parts.elements;
+    if (elements.empty() && !parts.hasGroup) return;
+    // Layout code does not add or remove objects; index so that it would stay safe if it did.
+    for (size_t i = 0; i < o->children().size(); ++i) Calculate(o->children()[i].get(), horizontal);
     for (ILayoutElement* e : elements) {
         if (horizontal) e->CalculateLayoutInputHorizontal();
         else e->CalculateLayoutInputVertical();
@@ -37,20 +68,17 @@ void Calculate(Object* o, bool horizontal) {
 
 void Control(Object* o, bool horizontal) {
     if (!o->activeInHierarchy() || !RectOf(o)) return;
-    auto controllers = Enabled<ILayoutController>(o);
-    if (controllers.empty()) return;
+    LayoutParts parts = PartsOf(o);
+    if (parts.controllers.empty()) return;
     auto run = [&](ILayoutController* c) {
         if (horizontal) c->SetLayoutHorizontal();
         else c->SetLayoutVertical();
     };
-    for (ILayoutController* c : controllers)
-        if (dynamic_cast<ILayoutSelfController*>(c)) run(c);
-    for (ILayoutController* c : controllers)
-        if (!dynamic_cast<ILayoutSelfController*>(c)) run(c);
-    std::vector<Ref<Object>> kids;
-    for (auto& ch : o->children()) kids.emplace_back(ch.get());
-    for (auto& k : kids)
-        if (k) Control(k.get(), horizontal);
+    for (size_t i = 0; i < parts.controllers.size(); ++i)
+        if (parts.selfControl[i]) run(parts.controllers[i]);
+    for (size_t i = 0; i < parts.controllers.size(); ++i)
+        if (!parts.selfControl[i]) run(parts.controllers[i]);
+    for (size_t i = 0; i < o->children().size(); ++i) Control(o->children()[i].get(), horizontal);
 }
 
 void Rebuild(Object* o) {
@@ -62,12 +90,9 @@ void Rebuild(Object* o) {
 
 void RebuildRoots(Object* o, bool parentIsGroup) {
     if (!o->activeInHierarchy()) return;
-    if (!parentIsGroup && RectOf(o) && !Enabled<ILayoutController>(o).empty()) Rebuild(o);
-    const bool isGroup = !Enabled<ILayoutGroup>(o).empty();
-    std::vector<Ref<Object>> kids;
-    for (auto& ch : o->children()) kids.emplace_back(ch.get());
-    for (auto& k : kids)
-        if (k) RebuildRoots(k.get(), isGroup);
+    bool isGroup = false;
+    if (HasController(o, &isGroup) && !parentIsGroup && RectOf(o)) Rebuild(o);
+    for (size_t i = 0; i < o->children().size(); ++i) RebuildRoots(o->children()[i].get(), isGroup);
 }
 
 }  // namespace
@@ -81,7 +106,7 @@ void LayoutRebuilder::RunLayoutPass() {
     std::vector<Ref<Canvas>> roots;
     ForEachObject([&](Object& o) {
         if (!o.activeInHierarchy()) return;
-        if (auto c = o.GetComponent<Canvas>(); c && c->isRootCanvas()) roots.emplace_back(c);
+        if (auto c = FindOn<Canvas>(&o); c && c->isRootCanvas()) roots.emplace_back(c);
     });
     for (auto& r : roots) {
         Canvas* c = r.get();

@@ -5,7 +5,7 @@
 
 namespace vistel {
 
-class RectMask2D : public Component {
+class RectMask2D final : public Component {
     VISTEL_COMPONENT(RectMask2D)
 };
 

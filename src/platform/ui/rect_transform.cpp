@@ -6,6 +6,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_roles.h"
 
 namespace vistel {
 
@@ -28,10 +29,12 @@ void RectTransform::Fields(FieldVisitor& v) {
 }
 
 void RectTransform::SetAnchorMin(Vec2 v) {
+    if (m_anchorMin == v) return;  // already applied
     m_anchorMin = v;
     Apply();
 }
 void RectTransform::SetAnchorMax(Vec2 v) {
+    if (m_anchorMax == v) return;  // already applied
     m_anchorMax = v;
     Apply();
 }
@@ -41,10 +44,12 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     Apply();
 }
 void RectTransform::SetPivot(Vec2 v) {
+    if (m_pivot == v) return;  // already applied
     m_pivot = v;
     Apply();
 }
 void RectTransform::SetAnchoredPosition(Vec2 v) {
+    if (m_anchoredPosition == v) return;  // already applied
     m_anchoredPosition = v;
     Apply();
 }
@@ -57,10 +62,14 @@ void RectTransform::SetAnchoredPosition3D(Vec3 v) {
     Apply();
 }
 void RectTransform::SetSizeDelta(Vec2 v) {
+    if (m_sizeDelta == v) return;  // already applied
     m_sizeDelta = v;
     Apply();
 }
 void RectTransform::Set(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition, Vec2 sizeDelta) {
+    if (m_anchorMin == anchorMin && m_anchorMax == anchorMax && m_pivot == pivot &&
+        m_anchoredPosition == anchoredPosition && m_sizeDelta == sizeDelta)
+        return;  // already applied
     m_anchorMin = anchorMin;
     m_anchorMax = anchorMax;
     m_pivot = pivot;
@@ -87,7 +96,7 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 
 Rect RectTransform::parentRect() const {
     Transform* p = parent();
-    if (auto prt = dynamic_cast<RectTransform*>(p)) return prt->rect();
+    if (auto prt = RectTransform::Of(p)) return prt->rect();
     return {};
 }
 
@@ -117,7 +126,7 @@ void RectTransform::ApplyTree(const Rect& pr) {
     if (!o) return;
     const Rect own = ComputeRect(pr);
     for (auto& ch : o->children())
-        if (auto crt = dynamic_cast<RectTransform*>(&ch->transform())) crt->ApplyTree(own);
+        if (auto crt = RectTransform::Of(&ch->transform())) crt->ApplyTree(own);
 }
 
 void RectTransform::ForceUpdateRectTransforms() { Apply(); }
@@ -145,7 +154,9 @@ std::array<Vec3, 4> RectTransform::WorldCorners() const {
 
 Canvas* RectTransform::canvas() const {
     Object* o = gameObject();
-    return o ? o->GetComponentInParent<Canvas>() : nullptr;
+    for (; o; o = o->parent())
+        if (Canvas* c = FindOn<Canvas>(o)) return c;
+    return nullptr;
 }
 
 Canvas* RectTransform::rootCanvas() const {

@@ -49,6 +49,14 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
+    // The transform as a RectTransform, or none when it is a plain one (no type test).
+    static RectTransform* Of(Transform* t) {
+        return t && t->TypeName() == kTypeName ? static_cast<RectTransform*>(t) : nullptr;
+    }
+    static const RectTransform* Of(const Transform* t) {
+        return t && t->TypeName() == kTypeName ? static_cast<const RectTransform*>(t) : nullptr;
+    }
+
     Vec2 anchorMin() const { return m_anchorMin; }
     void SetAnchorMin(Vec2 v);
     Vec2 anchorMax() const { return m_anchorMax; }
@@ -74,6 +82,9 @@ public:
     Rect rect() const;
     // The parent's rectangle in the parent's local space (empty when it has none).
     Rect parentRect() const;
+    // This element's rectangle for a given parent rectangle (walks that pass the
+    // parent's rectangle down instead of asking each element to look upwards).
+    Rect RectIn(const Rect& parentRect) const { return ComputeRect(parentRect); }
     // Corners in the order lower left, upper left, upper right, lower right.
     std::array<Vec3, 4> LocalCorners() const;
     std::array<Vec3, 4> WorldCorners() const;

@@ -33,7 +33,7 @@ bool ScrollRect::OnMessage(std::string_view name, const MessageArg& arg) {
 
 RectTransform* ScrollRect::viewRect() const {
     if (RectTransform* v = viewport.get()) return v;
-    return dynamic_cast<RectTransform*>(transform());
+    return RectTransform::Of(transform());
 }
 
 ScrollRect::Bounds ScrollRect::ViewBounds() const {

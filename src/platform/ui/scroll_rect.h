@@ -25,7 +25,7 @@ namespace vistel {
 
 class RectTransform;
 
-class ScrollRect : public Component,
+class ScrollRect final : public Component,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,

@@ -11,7 +11,7 @@ namespace vistel {
 
 std::optional<Vec2> UiPointer::ScreenCenter(const Object* o) {
     if (!o) return std::nullopt;
-    auto rt = dynamic_cast<RectTransform*>(&o->transform());
+    auto rt = RectTransform::Of(&o->transform());
     if (!rt) return std::nullopt;
     Canvas* root = rt->rootCanvas();
     if (!root || !root->IsScreenSpace()) return std::nullopt;

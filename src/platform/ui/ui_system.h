@@ -40,6 +40,9 @@ struct UiDrawItem {
     // screen-space canvases only). A draw item may be clipped away entirely (zero size).
     bool clipped = false;
     Rect clipRect;
+    // Whether pointers can hit it: raycastTarget, every CanvasGroup above it blocks
+    // raycasts, and every canvas above it receives pointer events (graphic.h).
+    bool hitTarget = false;
 };
 
 class UiSystem {
