@@ -79,7 +79,9 @@ void VistelDataFile::CheckCache() {
         return;
     }
     const std::string local = LocalFilename();
-    if (!Files::Exists(local)) {
+    // One stat for both "is it there" and "how long is it".
+    auto length = Files::Size(local);
+    if (!length && !Files::Exists(local)) {
         Log::Warning("CheckCache {0} not in cache", filename);
         downloadedBytes = 0;
         IsCached = false;
@@ -91,16 +93,15 @@ void VistelDataFile::CheckCache() {
         Log::Info("CheckCache {0} in cache", filename);
         return;
     }
-    auto length = Files::Size(local);
     downloadedBytes = length ? *length : 0;
     bool current = false;
     if (!length || *length != size) {
         Log::Warning("CheckCache {0} has different size {1} on disk, {2} in config", filename, downloadedBytes.load(), size);
-    } else if (!Prefs::HasKey(PrefChecksumKey())) {
+    } else if (auto stored = StoredUint(PrefChecksumKey()); !stored) {
         // A copy whose stamps were never saved cannot be trusted.
-    } else if (GetUint(PrefChecksumKey()) != checksum) {
+    } else if (*stored != checksum) {
         Log::Warning("CheckCache {0} has different checksum", filename);
-    } else if (!Prefs::HasKey(PrefUpdatedAtKey()) || GetUint(PrefUpdatedAtKey()) == updated_at) {
+    } else if (auto updated = StoredUint(PrefUpdatedAtKey()); !updated || *updated == updated_at) {
         current = true;
     } else {
         Log::Warning("CheckCache {0} has different updated_at", filename);
@@ -122,11 +123,25 @@ void VistelDataFile::SavePrefs() {
     Log::Info("CheckCache {0} saved checksum", filename);
 }
 
-uint32_t VistelDataFile::GetUint(const std::string& key) {
-    auto bytes = Base64Decode(Prefs::GetString(key));
+namespace {
+uint32_t DecodeUint(std::string_view text) {
+    auto bytes = Base64Decode(text);
     if (!bytes || bytes->size() < 4) return 0;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+// A default no stored stamp can equal: Base64 never holds a control character.
+constexpr std::string_view kAbsent = "\x01";
+}  // namespace
+
+uint32_t VistelDataFile::GetUint(const std::string& key) { return DecodeUint(Prefs::GetString(key)); }
+
+std::optional<uint32_t> VistelDataFile::StoredUint(const std::string& key) {
+    // One lookup instead of HasKey and then GetString: the store is asked thousands of times
+    // in a row at start.
+    const std::string text = Prefs::GetString(key, kAbsent);
+    if (text == kAbsent) return Prefs::HasKey(key) ? std::optional<uint32_t>(0) : std::nullopt;
+    return DecodeUint(text);
 }
 
 void VistelDataFile::SetUint(const std::string& key, uint32_t value) {

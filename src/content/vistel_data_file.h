@@ -135,6 +135,8 @@ private:
     void SetErrorText(std::string text);
     void FinalFailure(std::string text);
     void RefuseFilename(const char* operation);
+    // GetUint of a stored key; none when the key is not stored.
+    static std::optional<uint32_t> StoredUint(const std::string& key);
 
     mutable std::mutex m_errorMutex;
     std::optional<std::string> m_errorText;

@@ -227,6 +227,9 @@ void VistelDataFile::DownloadThread(const Job& job) {
                 writeError = Errno("cannot write", job.temp);
                 break;
             }
+            // Start writing this chunk to the disk now, so that making the whole file durable
+            // before it replaces the cached copy does not wait for all of it at the end.
+            if (filled > 0) ::sync_file_range(fd, off_t(downloadedBytes.load()), off_t(filled), SYNC_FILE_RANGE_WRITE);
             downloadedBytes += filled;
             std::this_thread::yield();
             if (downloadedBytes.load() > size) break;
