@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/log/log.h"
+#include "platform/scene/resources.h"
 #include "platform/store/files.h"
 
 namespace vistel {
@@ -99,6 +100,7 @@ void ArchiveCache::Adopt(const std::shared_ptr<SceneArchive>& archive) {
     std::erase_if(s_loaded, [](auto& a) { return a->released(); });
     archive->Register();
     s_loaded.push_back(archive);
+    Resources::Track(archive);
 }
 
 std::vector<std::shared_ptr<SceneArchive>> ArchiveCache::Loaded() {
@@ -110,12 +112,6 @@ void ArchiveCache::ReleaseAll(bool withLoadedObjects) {
     auto all = std::move(s_loaded);
     s_loaded.clear();
     for (auto& a : all) a->Release(withLoadedObjects);
-}
-
-size_t ArchiveCache::FreeUnusedResources() {
-    size_t freed = 0;
-    for (auto& a : Loaded()) freed += a->FreeUnused();
-    return freed;
 }
 
 void ArchiveCache::ResetStatics() {

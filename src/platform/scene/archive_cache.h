@@ -49,10 +49,9 @@ public:
 
     // Archives opened and not released, in opening order.
     static std::vector<std::shared_ptr<SceneArchive>> Loaded();
-    // Releases every open archive (see SceneArchive::Release).
+    // Releases every open archive (see SceneArchive::Release). Resources::UnloadUnusedAssets
+    // frees what the remaining ones no longer need.
     static void ReleaseAll(bool withLoadedObjects);
-    // Drops every cached asset of the open archives that nothing else holds.
-    static size_t FreeUnusedResources();
 
     static void ResetStatics();
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/scene.h"
+#include "platform/scene/resources.h"
 #include "platform/scene/scene_document.h"
 
 namespace vistel {
@@ -15,6 +16,7 @@ Result<std::string> EmbeddedAssetSource::Read(std::string_view path) const {
 
 void BuiltinScenes::AddToBuild(const EmbeddedScenes& scenes) {
     auto assets = std::make_shared<EmbeddedAssetSource>(scenes.files);
+    Resources::Track(assets);
     for (std::string_view doc : scenes.build) {
         std::string path = "scenes/" + std::string(doc);
         std::string file(doc);

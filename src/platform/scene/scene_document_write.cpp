@@ -14,6 +14,8 @@
 #include "platform/log/log.h"
 #include "platform/scene/asset_type_registry.h"
 #include "platform/scene/scene_document.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 
 namespace vistel {
 
@@ -98,6 +100,8 @@ public:
         : m_w(w), m_defaults(defaults), m_build(build), m_where(std::move(where)), m_element(element) {}
 
     FieldMap out;
+    // Writing a RectTransform's own fields.
+    bool m_rectPosition = false;
 
     void Field(std::string_view n, bool& v) override { Put(n, {v}); }
     void Field(std::string_view n, int32_t& v) override { Put(n, {int64_t(v)}); }
@@ -107,7 +111,11 @@ public:
     void Field(std::string_view n, double& v) override { Put(n, {v}); }
     void Field(std::string_view n, std::string& v) override { Put(n, {v}); }
     void Field(std::string_view n, Vec2& v) override { Put(n, Floats({v.x, v.y})); }
-    void Field(std::string_view n, Vec3& v) override { Put(n, Floats({v.x, v.y, v.z})); }
+    void Field(std::string_view n, Vec3& v) override {
+        // A RectTransform's x and y follow from its anchors; only z is its own.
+        if (m_rectPosition && n == "localPosition") return Put(n, Floats({0, 0, v.z}));
+        Put(n, Floats({v.x, v.y, v.z}));
+    }
     void Field(std::string_view n, Vec4& v) override { Put(n, Floats({v.x, v.y, v.z, v.w})); }
     void Field(std::string_view n, Quat& v) override { Put(n, Floats({v.x, v.y, v.z, v.w})); }
     void Field(std::string_view n, Color& v) override { Put(n, Floats({v.r, v.g, v.b, v.a})); }
@@ -365,17 +373,27 @@ private:
     }
 
     void AddFields(FieldMap& out, const std::function<void(FieldVisitor&)>& current,
-                   const std::function<void(FieldVisitor&)>& fresh, const std::string& where) {
+                   const std::function<void(FieldVisitor&)>& fresh, const std::string& where, bool rect = false) {
         Defaults defaults;
         FieldWriter probe(*this, nullptr, &defaults, where);
         fresh(probe);
         FieldWriter fw(*this, &defaults, nullptr, where);
+        fw.m_rectPosition = rect;
         current(fw);
         if (!fw.out.empty()) out.emplace_back("fields", FieldValue{std::move(fw.out)});
     }
     void AddFields(FieldMap& out, Component& c, const std::string& where) {
         auto fresh = c.NewInstance();
-        AddFields(out, [&](FieldVisitor& v) { c.Fields(v); }, [&](FieldVisitor& v) { fresh->Fields(v); }, where);
+        AddFields(out, [&](FieldVisitor& v) { c.Fields(v); }, [&](FieldVisitor& v) { fresh->Fields(v); }, where,
+                  c.TypeName() == RectTransform::kTypeName);
+    }
+
+    // A screen-space canvas at the root fits its rectangle to the screen: those values
+    // belong to the device, not to the document.
+    static bool DrivenByScreen(Object& o) {
+        if (o.parent()) return false;
+        auto canvas = o.GetComponent<Canvas>();
+        return canvas && canvas->IsScreenSpace();
     }
 
     void AddId(FieldMap& out, Trackable* t) {
@@ -391,7 +409,7 @@ private:
         FieldMap tm;
         if (t.TypeName() != Transform::kTypeName) tm.emplace_back("type", FieldValue{std::string(t.TypeName())});
         AddId(tm, &t);
-        AddFields(tm, t, "'" + o.Path() + "' transform");
+        if (!DrivenByScreen(o)) AddFields(tm, t, "'" + o.Path() + "' transform");
         if (!tm.empty()) m.emplace_back("transform", FieldValue{std::move(tm)});
         FieldList comps;
         for (size_t i = 1; i < o.components().size(); ++i) {

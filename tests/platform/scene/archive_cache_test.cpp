@@ -10,6 +10,7 @@
 #include "platform/device/network.h"
 #include "platform/net/http_client.h"
 #include "platform/scene/archive_cache.h"
+#include "platform/scene/resources.h"
 #include "scene_test_components.h"
 #include "support/engine_fixture.h"
 
@@ -149,6 +150,39 @@ TEST_F(ArchiveCacheTest, ANewVersionReplacesTheOldOneOnDiskAndWhenTaken) {
     SceneManager::LoadSceneAsync("prod.demo", LoadSceneMode::Additive);
     Step();
     EXPECT_NE(Find("Product2"), nullptr);
+}
+
+TEST_F(ArchiveCacheTest, UnloadingEverythingLeavesNoObjectSceneOrAssetBehind) {
+    Serve();
+    server->Put(kPath, ZipBytes(data.path, {{"scenes/prod.demo.scene", R"({"version": 1, "objects": [
+        {"name": "Product", "components": [{"type": "Spinner"}, {"type": "Probe",
+           "fields": {"mesh": {"$asset": "meshes/m.glb"}}}]}]})"},
+                                           {"meshes/m.glb", TriangleGlb()}}));
+    auto req = ArchiveCache::Fetch(url, 1);
+    Wait(req);
+    ASSERT_TRUE(req->Take());
+    int before = ObjectCount();
+    SceneManager::LoadSceneAsync("prod.demo", LoadSceneMode::Additive);
+    Step();
+    ASSERT_NE(Find("Product"), nullptr);
+    std::weak_ptr<Mesh> mesh = Find("Product")->GetComponent<Probe>()->mesh;
+    ASSERT_FALSE(mesh.expired());
+
+    // As the application tears a product down: the scene unload, every archive with
+    // its objects, then what nothing references.
+    auto un = SceneManager::UnloadSceneAsync("prod.demo");
+    ArchiveCache::ReleaseAll(true);
+    Resources::UnloadUnusedAssets();
+    Step();
+    EXPECT_TRUE(un->isDone());
+    EXPECT_EQ(un->error(), "");
+    EXPECT_EQ(SceneManager::GetSceneByName("prod.demo"), nullptr);
+    EXPECT_EQ(ObjectCount(), before);
+    EXPECT_EQ(Spinner::s_alive, 0);
+    EXPECT_TRUE(ArchiveCache::Loaded().empty());
+    EXPECT_TRUE(mesh.expired());
+    EXPECT_FALSE(SceneManager::CanLoad("prod.demo"));
+    EXPECT_TRUE(ArchiveCache::IsCached(url, 1));  // releasing keeps the cached file
 }
 
 struct BadDownload {

@@ -4,8 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "archive_fixture.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/media/image_decode.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/file_asset_source.h"
+#include "platform/scene/platform_components.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/scene/scene_document.h"
 #include "platform/store/files.h"
 #include "scene_test_components.h"
@@ -143,6 +151,38 @@ TEST_F(SceneDocumentTest, ObjectsMadeInCodeSurviveWriteAndRead) {
     // Only what differs from the defaults is written.
     EXPECT_THAT(first, Not(HasSubstr("\"count\"")));
     EXPECT_THAT(first, Not(HasSubstr("\"localScale\"")));
+}
+
+TEST_F(SceneDocumentTest, EngineTypesAndDocumentAssetsRoundTrip) {
+    RegisterPlatformComponents();
+    TempDir files;
+    DecodedImage img{2, 2, std::vector<uint8_t>(16, 200)};
+    auto png = EncodePng(img);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(Files::MakeDirs(files.path + "/textures"));
+    ASSERT_TRUE(Files::MakeDirs(files.path + "/meshes"));
+    ASSERT_TRUE(Files::WriteAtomic(files.path + "/textures/logo.png", std::string(png->begin(), png->end())));
+    ASSERT_TRUE(Files::WriteAtomic(files.path + "/meshes/chair.glb", TriangleGlb("Chair")));
+    FolderAssetSource assets(files.path);
+    std::string doc = Fixture("platform.scene");
+    SceneDocument::ReadOptions o;
+    o.assets = &assets;
+    auto roots = SceneDocument::Read(doc, o);
+    ASSERT_TRUE(roots) << roots.error();
+    EXPECT_EQ(SceneDocument::Write(*roots), doc);
+
+    Object* logo = (*roots)[0]->children()[0].get();
+    auto* rect = dynamic_cast<RectTransform*>(&logo->transform());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->sizeDelta(), Vec2(200, 100));
+    auto* image = logo->GetComponent<Image>();
+    ASSERT_TRUE(image->sprite);
+    EXPECT_EQ(image->sprite->texture->width(), 2);
+    auto* renderer = (*roots)[1]->GetComponent<MeshRenderer>();
+    ASSERT_EQ(renderer->sharedMaterials.size(), 1u);
+    EXPECT_EQ(renderer->sharedMaterials[0]->color(), (Color{0.8f, 0.1f, 0.1f, 1}));
+    EXPECT_EQ(renderer->sharedMaterials[0]->mainTexture(), image->sprite->texture);  // one file, one texture
+    EXPECT_EQ((*roots)[1]->GetComponent<MeshFilter>()->sharedMesh->triangleCount(), 1);
 }
 
 struct BadCase {
