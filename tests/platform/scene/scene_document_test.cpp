@@ -259,6 +259,17 @@ TEST_P(SceneDocumentBadTest, FailsAsAWholeAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, SceneDocumentBadTest, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(SceneDocumentTest, ADocumentNestedBeyondReasonFailsCleanly) {
+    std::string deep = R"({"version": 1, "objects": [)";
+    for (int i = 0; i < 5000; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 5000; ++i) deep += "]}";
+    deep += "]}";
+    auto r = SceneDocument::Read(deep);
+    ASSERT_FALSE(r);
+    EXPECT_THAT(r.error(), HasSubstr("not valid JSON"));
+    EXPECT_EQ(ObjectCount(), 0);
+}
+
 TEST_F(SceneDocumentTest, UnknownTypesAndFieldsAreLoggedAndSkipped) {
     auto roots = ReadOk(R"({"version": 1, "objects": [{"name": "A", "components": [
         {"type": "NoSuchThing", "id": 7, "fields": {"x": 1}},
