@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 
@@ -312,6 +319,85 @@ TEST_F(HttpClientTest, ConcurrentCallsFromManyThreads) {
             });
     }
     for (int i = 0; i < 8; ++i) EXPECT_EQ(bodies[i], contents[i]) << i;
+}
+
+// A plain-HTTP listener on 127.0.0.1: answers every connection with `reply` and keeps the
+// request heads it read.
+class PlainListener {
+public:
+    explicit PlainListener(std::string reply) : m_reply(std::move(reply)) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        m_thread = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0) return;
+                std::string head;
+                char buf[4096];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    ssize_t n = ::read(c, buf, sizeof buf);
+                    if (n <= 0) break;
+                    head.append(buf, size_t(n));
+                }
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_heads.push_back(head);
+                }
+                ssize_t ignored = ::write(c, m_reply.data(), m_reply.size());
+                (void)ignored;
+                ::close(c);
+            }
+        });
+    }
+    ~PlainListener() {
+        m_thread.request_stop();
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+    }
+    std::vector<std::string> Heads() {
+        std::lock_guard lock(m_mutex);
+        return m_heads;
+    }
+    int port = 0;
+
+private:
+    std::string m_reply;
+    int m_fd = -1;
+    std::mutex m_mutex;
+    std::vector<std::string> m_heads;
+    std::jthread m_thread;
+};
+
+TEST(HttpClientPlain, CredentialsNeverGoOverPlainHttp) {
+    PlainListener ok("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    HttpRequest req;
+    req.url = "http://127.0.0.1:" + std::to_string(ok.port) + "/2/AR_media_uploads.json";
+    req.headers = {{"AUTHORIZATION", "Basic dTpw"}, {"X-Other", "kept"}};
+    req.basic = HttpCredentials{"u", "p"};
+    HttpResult got = HttpClient::Get(req);
+    ASSERT_TRUE(got) << got.error;
+    EXPECT_EQ(got.response->ReadAll(10).value(), "ok");
+    auto heads = ok.Heads();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_EQ(heads[0].find("uthorization"), std::string::npos) << heads[0];
+    EXPECT_EQ(heads[0].find("UTHORIZATION"), std::string::npos) << heads[0];
+    EXPECT_NE(heads[0].find("X-Other: kept"), std::string::npos);
+
+    // A Basic challenge over plain HTTP is the answer, not a prompt to send the password.
+    PlainListener challenge("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    req.url = "http://127.0.0.1:" + std::to_string(challenge.port) + "/2/x";
+    HttpResult refused = HttpClient::Get(req);
+    ASSERT_TRUE(refused.response);
+    EXPECT_EQ(refused.response->status(), 401);
+    ASSERT_EQ(challenge.Heads().size(), 1u);
+    EXPECT_EQ(challenge.Heads()[0].find("uthorization"), std::string::npos);
 }
 
 TEST(HttpText, BasicAuthorizationUsesIso88591) {
