@@ -337,6 +337,32 @@ TEST(PackTest, WarnsAboutConfigurationTooDeepToBeFetchedAtStart) {
               std::string::npos);
 }
 
+TEST(PackTest, WarnsAboutNamesTheDocumentsGetWrong) {
+    TempDir src, out;
+    WriteFixture(src);
+    WriteFile(src / "config_vistel.json", R"({"version": "4.1.2", "grid": {"columns": [{"panels": [
+        {"type": 0, "thumbnail": "tile.png", "product": {"scene": "prod.b"}},
+        {"type": 1, "thumbnail": "compare.png", "compares": [{"lines": [{"icon": "yes.png"}]}]},
+        {"type": 2, "thumbnail": "tile.png", "mde": {"scene": "prod.mde"}}]}]}})");
+    WriteFile(src / "images/yes.png", "y");
+    WriteFile(src / "prod.a/config_prod.a.json", R"({"galleries": [{"slides": [{"filename": "clip.mp4"},
+        {"filename": "missing.jpg"}]}]})");
+    WriteFile(src / "scenes/prod.a/scenes/prod.a.scene",
+              R"({"version": 1, "objects": [{"components": [{"type": "VistelFeature",
+                 "fields": {"iconFilename": "icon.png"}}]}]})");
+    const PackResult result = PackQuietly(src.path(), out.path());
+    ASSERT_EQ(result.status, PackResult::Status::Packed) << Joined(result.problems);
+    EXPECT_EQ(Joined(result.warnings),
+              "config_vistel.json: names compare.png, which is not in the content folder\n"
+              "prod.a/config_prod.a.json: names missing.jpg, which is not in the content folder\n"
+              "scenes/prod.a/scenes/prod.a.scene: names icon.png, which is not in the content folder\n"
+              "scenes/prod.a: no tile of the menu grid opens this scene\n"
+              "config_vistel.json: the grid opens prod.b, but there is no scenes/prod.b/ (fine only if the "
+              "application has it built in)\n"
+              "config_vistel.json: the grid opens prod.mde, but there is no scenes/prod.mde/ (fine only if the "
+              "application has it built in)\n");
+}
+
 // The command line: help, usage errors, refusals and failures have their own exit codes.
 TEST(PackCommandTest, ExitCodesAndMessages) {
     const std::string pack = Program("vistel-pack");

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "pack/catalogue_check.h"
 #include "pack/name_rules.h"
 #include "pack/scene_folder_check.h"
 
@@ -248,6 +249,7 @@ ContentScan ContentScan::Scan(const std::string& src) {
               [](const SceneFolder& a, const SceneFolder& b) { return a.scene < b.scene; });
     CheckServedFiles(scan);
     for (const auto& s : scan.scenes) CheckSceneFolder(s, scan.problems);
+    if (scan.problems.empty()) CheckCatalogue(scan);
     return scan;
 }
 

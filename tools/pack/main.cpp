@@ -33,6 +33,10 @@ non-ASCII bytes), symbolic links leaving SRC, special files, files over 4 GiB, a
 folder without scenes/<scene>.scene as its first scene document,
 a scene document that is not JSON or names a file the scene folder lacks.
 
+Warned about, and packed as asked: configuration files deeper than two folders (not
+fetched at start), file names the documents give that no file has, grid products
+without a scene folder and scene folders that no grid tile opens.
+
 Options:
   -j, --jobs N   worker threads (default: up to 4)
   -q, --quiet    no progress line and no summary
