@@ -169,7 +169,9 @@ TEST_F(VistelDataFileTest, StatusRulesOfTheDownloadThread) {
         EXPECT_EQ(f->ErrorText(), row.errorText ? std::optional<std::string>(row.errorText) : std::nullopt);
         EXPECT_EQ(server->RequestCount(ServedPath(*f)) - before, row.requests);
         EXPECT_EQ(Read(f->LocalFilename()), row.cached ? content : "<missing>");
-        if (row.cached) EXPECT_EQ(f->DownloadedBytes(), content.size());
+        if (row.cached) {
+            EXPECT_EQ(f->DownloadedBytes(), content.size());
+        }
         for (auto& [type, text] : row.lines) {
             std::string expanded = text;
             if (auto at = expanded.find("{url}"); at != std::string::npos) expanded.replace(at, 5, f->DownloadUrl());
@@ -367,7 +369,9 @@ TEST_F(VistelDataFileTest, CheckCacheCases) {
         f->updated_at = 5678;
         f->downloadedBytes = 0;
         Files::Remove(f->LocalFilename());
-        if (row.local) ASSERT_TRUE(Files::WriteAtomic(f->LocalFilename(), *row.local));
+        if (row.local) {
+            ASSERT_TRUE(Files::WriteAtomic(f->LocalFilename(), *row.local));
+        }
         if (row.storedChecksum) VistelDataFile::SetUint(f->PrefChecksumKey(), *row.storedChecksum);
         if (row.storedUpdatedAt) VistelDataFile::SetUint(f->PrefUpdatedAtKey(), *row.storedUpdatedAt);
         Network::SetReachability(row.online ? NetworkReachability::ReachableViaCarrierDataNetwork : NetworkReachability::NotReachable);
