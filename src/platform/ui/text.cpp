@@ -8,6 +8,7 @@
 namespace vistel {
 
 Text::Measurer Text::s_measurer;
+uint64_t Text::s_measurerVersion = 1;
 
 void Text::Fields(FieldVisitor& v) {
     Graphic::Fields(v);
@@ -38,7 +39,21 @@ std::vector<TextRun> Text::Runs() const {
     return runs;
 }
 
-Vec2 Text::Measure(float maxWidth) const { return s_measurer ? s_measurer(*this, maxWidth) : EstimateSize(*this, maxWidth); }
+bool Text::Matches(const Measured& m, float maxWidth) const {
+    return m.valid && m.maxWidth == maxWidth && m.measurer == s_measurerVersion && m.fontSize == fontSize &&
+           m.fontStyle == fontStyle && m.lineSpacing == lineSpacing && m.rich == supportRichText && m.text == text &&
+           m.font == font;
+}
+
+Vec2 Text::Measure(float maxWidth) const {
+    for (const Measured& m : m_measured)
+        if (Matches(m, maxWidth)) return m.size;
+    const Vec2 size = s_measurer ? s_measurer(*this, maxWidth) : EstimateSize(*this, maxWidth);
+    Measured& slot = m_measured[m_nextSlot];
+    m_nextSlot = (m_nextSlot + 1) % 2;
+    slot = {text, font, fontSize, fontStyle, lineSpacing, maxWidth, supportRichText, s_measurerVersion, size, true};
+    return size;
+}
 
 float Text::preferredWidth() const { return Measure(0).x; }
 
@@ -49,8 +64,11 @@ float Text::preferredHeight() const {
     return Measure(width > 0 ? width : 0).y;
 }
 
-void Text::SetMeasurer(Measurer m) { s_measurer = std::move(m); }
-void Text::ResetStatics() { s_measurer = nullptr; }
+void Text::SetMeasurer(Measurer m) {
+    s_measurer = std::move(m);
+    ++s_measurerVersion;
+}
+void Text::ResetStatics() { SetMeasurer(nullptr); }
 
 namespace {
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }

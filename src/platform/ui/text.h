@@ -58,7 +58,24 @@ public:
     static void ResetStatics();
 
 private:
+    // Layout asks for the same sizes many times a frame; the last two answers are kept
+    // for as long as nothing that changes them changes.
+    struct Measured {
+        std::string text, font;
+        int fontSize = 0;
+        FontStyle fontStyle = FontStyle::Normal;
+        float lineSpacing = 0, maxWidth = -1;
+        bool rich = false;
+        uint64_t measurer = 0;
+        Vec2 size{0, 0};
+        bool valid = false;
+    };
+    bool Matches(const Measured& m, float maxWidth) const;
+    mutable Measured m_measured[2];
+    mutable size_t m_nextSlot = 0;
+
     static Measurer s_measurer;
+    static uint64_t s_measurerVersion;
 };
 
 }  // namespace vistel

@@ -1,7 +1,8 @@
 #include "platform/ui/ui_roles.h"
 
-#include <memory>
-#include <unordered_map>
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout_element.h"
@@ -10,50 +11,59 @@ namespace vistel {
 
 namespace {
 
-struct Entry {
-    // Keeps the slot's memory from being reused, so its address identifies the component.
-    std::weak_ptr<Trackable*> slot;
-    const void* slotAddress = nullptr;
-    UiRoles roles;
+// Where each interface sits inside one dynamic type: fixed for the type, so the
+// interface pointer of any component of that type is its address plus the offset.
+constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+struct TypeRoles {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t graphic = kNone, element = kNone, controller = kNone;
+    bool selfController = false, group = false;
 };
 
-std::unordered_map<const Component*, Entry>& Cache() {
-    static std::unordered_map<const Component*, Entry> cache;
-    return cache;
+template <class I>
+std::ptrdiff_t OffsetOf(Component* c) {
+    I* i = dynamic_cast<I*>(c);
+    return i ? reinterpret_cast<const char*>(i) - reinterpret_cast<const char*>(c) : kNone;
 }
-size_t g_pruneAt = 4096;
 
-void Prune() {
-    auto& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end();) {
-        auto s = it->second.slot.lock();
-        it = (!s || *s != it->first) ? cache.erase(it) : std::next(it);
-    }
-    g_pruneAt = std::max<size_t>(4096, cache.size() * 2);
+const TypeRoles& Lookup(const Component* c) {
+    static std::vector<TypeRoles> known;
+    static TypeRoles recent[64];
+    const std::type_info* type = &typeid(*c);
+    TypeRoles& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type) return slot;
+    for (const TypeRoles& t : known)
+        if (t.type == type) return slot = t;
+    auto* mc = const_cast<Component*>(c);
+    TypeRoles t;
+    t.type = type;
+    t.graphic = OffsetOf<Graphic>(mc);
+    t.element = OffsetOf<ILayoutElement>(mc);
+    t.controller = OffsetOf<ILayoutController>(mc);
+    t.selfController = dynamic_cast<ILayoutSelfController*>(mc) != nullptr;
+    t.group = dynamic_cast<ILayoutGroup*>(mc) != nullptr;
+    known.push_back(t);
+    return slot = t;
+}
+
+template <class I>
+I* At(const Component* c, std::ptrdiff_t offset) {
+    if (offset == kNone) return nullptr;
+    return reinterpret_cast<I*>(const_cast<char*>(reinterpret_cast<const char*>(c)) + offset);
 }
 
 }  // namespace
 
-const UiRoles& RolesOf(const Component* c) {
-    static const UiRoles none;
-    if (!c || !c->Alive()) return none;
-    auto& cache = Cache();
-    auto it = cache.find(c);
-    // The same address may hold a newer component: its liveness slot tells them apart.
-    if (it != cache.end() && it->second.slotAddress == c->LivenessSlot().get()) return it->second.roles;
-    auto* mc = const_cast<Component*>(c);
+UiRoles RolesOf(const Component* c) {
+    if (!c) return {};
+    const TypeRoles& t = Lookup(c);
     UiRoles r;
-    r.graphic = dynamic_cast<Graphic*>(mc);
-    r.element = dynamic_cast<ILayoutElement*>(mc);
-    r.controller = dynamic_cast<ILayoutController*>(mc);
-    r.selfController = dynamic_cast<ILayoutSelfController*>(mc) != nullptr;
-    r.group = dynamic_cast<ILayoutGroup*>(mc) != nullptr;
-    if (cache.size() >= g_pruneAt) Prune();
-    Entry& e = cache[c];
-    e.slot = c->LivenessSlot();
-    e.slotAddress = c->LivenessSlot().get();
-    e.roles = r;
-    return e.roles;
+    r.graphic = At<Graphic>(c, t.graphic);
+    r.element = At<ILayoutElement>(c, t.element);
+    r.controller = At<ILayoutController>(c, t.controller);
+    r.selfController = t.selfController;
+    r.group = t.group;
+    return r;
 }
 
 }  // namespace vistel

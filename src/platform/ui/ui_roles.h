@@ -1,8 +1,9 @@
 #pragma once
 // Fast type tests for the UI's per-frame walks, which look at every component of every
-// object: the interfaces a component implements are found once per component (a type
-// test per interface is costly) and remembered for as long as it lives; the concrete
-// UI classes, which are final, are told apart by their type name. Main thread only.
+// object: the interfaces a component type implements, and where they sit inside it, are
+// found once per type (a type test per interface and component is costly) and looked up
+// by the type's identity afterwards; the concrete UI classes, which are final, are told
+// apart by their type name. Main thread only.
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -21,8 +22,8 @@ struct UiRoles {
     bool group = false;
 };
 
-// The roles of a live component (all empty for none).
-const UiRoles& RolesOf(const Component* c);
+// The roles of a component (all empty for none).
+UiRoles RolesOf(const Component* c);
 
 // `c` as T when it is exactly that final UI class.
 template <class T>
