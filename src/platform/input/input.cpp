@@ -14,6 +14,7 @@ std::vector<Input::Gesture> Input::s_gestures;
 int Input::s_nextSimulated = Input::kSimulatedFingerBase;
 Vec2 Input::s_mousePosition{0, 0};
 Vec2 Input::s_scroll{0, 0};
+bool Input::s_mousePresent = false;
 bool Input::s_mouseHeld[Input::kMouseButtons] = {};
 bool Input::s_mouseDown[Input::kMouseButtons] = {};
 bool Input::s_mouseUp[Input::kMouseButtons] = {};
@@ -189,11 +190,15 @@ void Input::TakeSnapshot() {
                 }
                 break;
             }
-            case Kind::MouseMove: s_mousePosition = e.v; break;
+            case Kind::MouseMove:
+                s_mousePosition = e.v;
+                s_mousePresent = true;
+                break;
             case Kind::MouseDown:
             case Kind::MouseUp: {
                 const int b = e.id;
                 const bool down = e.kind == Kind::MouseDown;
+                s_mousePresent = true;
                 if (mouseBlocked[b] || (down ? s_mouseUp[b] : s_mouseDown[b])) {
                     mouseBlocked[b] = true;
                     held.push_back(std::move(e));
@@ -204,7 +209,10 @@ void Input::TakeSnapshot() {
                 (down ? s_mouseDown : s_mouseUp)[b] = true;
                 break;
             }
-            case Kind::Scroll: s_scroll += e.v; break;
+            case Kind::Scroll:
+                s_scroll += e.v;
+                s_mousePresent = true;
+                break;
             case Kind::Text: s_text += e.text; break;
             case Kind::Key: s_keys.push_back(e.key); break;
         }
@@ -226,6 +234,7 @@ void Input::ResetStatics() {
     s_gestures.clear();
     s_nextSimulated = kSimulatedFingerBase;
     s_mousePosition = s_scroll = {0, 0};
+    s_mousePresent = false;
     for (int b = 0; b < kMouseButtons; ++b) s_mouseHeld[b] = s_mouseDown[b] = s_mouseUp[b] = false;
     s_text.clear();
     s_keys.clear();

@@ -56,6 +56,8 @@ public:
     static Touch GetTouch(int index);
     static const std::vector<Touch>& touches() { return s_touches; }
     static Vec2 mousePosition() { return s_mousePosition; }
+    // True once the host has fed any mouse event (a device without a mouse never does).
+    static bool mousePresent() { return s_mousePresent; }
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
@@ -115,6 +117,7 @@ private:
     static std::vector<Gesture> s_gestures;
     static int s_nextSimulated;
     static Vec2 s_mousePosition, s_scroll;
+    static bool s_mousePresent;
     static bool s_mouseHeld[kMouseButtons], s_mouseDown[kMouseButtons], s_mouseUp[kMouseButtons];
     static std::string s_text;
     static std::vector<KeyCode> s_keys;
