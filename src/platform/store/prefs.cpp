@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/log/log.h"
 
@@ -13,19 +14,33 @@ namespace vistel {
 
 namespace {
 
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Row {
+    bool isInt = false;
+    std::string text;
+    int64_t number = 0;
+};
+
+// Every stored value is also kept in memory: reads never touch the database (the
+// cache checks of a long asset list read two stamps per file), writes go to both.
 struct Db {
+    std::unordered_map<std::string, Row, StringHash, std::equal_to<>> cache;
     sqlite3* db = nullptr;
     std::string path;
     std::thread::id owner;
-    sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
 
     ~Db() { Close(); }
     void Close() {
-        for (auto* s : {get, put, del})
+        cache.clear();
+        for (auto* s : {put, del})
             if (s) sqlite3_finalize(s);
-        get = put = del = nullptr;
+        put = del = nullptr;
         if (db) sqlite3_close(db);
         db = nullptr;
     }
@@ -75,13 +90,22 @@ Result<void> OpenAt(const std::string& path) {
     d.db = db;
     d.path = path;
     d.owner = std::this_thread::get_id();
-    sqlite3_prepare_v2(db, "SELECT is_int, text_value, int_value FROM prefs WHERE key = ?1", -1, &d.get, nullptr);
     sqlite3_prepare_v2(db,
                        "INSERT INTO prefs (key, is_int, text_value, int_value) VALUES (?1, ?2, ?3, ?4) "
                        "ON CONFLICT(key) DO UPDATE SET is_int = excluded.is_int, text_value = excluded.text_value, "
                        "int_value = excluded.int_value",
                        -1, &d.put, nullptr);
     sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &d.del, nullptr);
+    sqlite3_stmt* all = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, is_int, text_value, int_value FROM prefs", -1, &all, nullptr);
+    while (all && sqlite3_step(all) == SQLITE_ROW) {
+        Row r;
+        r.isInt = sqlite3_column_int(all, 1) != 0;
+        if (auto t = sqlite3_column_text(all, 2)) r.text.assign(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(all, 2)));
+        r.number = sqlite3_column_int64(all, 3);
+        d.cache.emplace(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)), std::move(r));
+    }
+    if (all) sqlite3_finalize(all);
     return Ok();
 }
 
@@ -98,26 +122,10 @@ Db& Ready() {
 
 void Bind(sqlite3_stmt* s, int i, std::string_view t) { sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_TRANSIENT); }
 
-struct Row {
-    bool found = false, isInt = false;
-    std::string text;
-    int64_t number = 0;
-};
-
-Row Lookup(std::string_view key) {
+const Row* Lookup(std::string_view key) {
     Db& d = Ready();
-    Row r;
-    if (!d.get) return r;
-    sqlite3_reset(d.get);
-    Bind(d.get, 1, key);
-    if (sqlite3_step(d.get) == SQLITE_ROW) {
-        r.found = true;
-        r.isInt = sqlite3_column_int(d.get, 0) != 0;
-        if (auto t = sqlite3_column_text(d.get, 1)) r.text.assign(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(d.get, 1)));
-        r.number = sqlite3_column_int64(d.get, 2);
-    }
-    sqlite3_reset(d.get);
-    return r;
+    auto it = d.cache.find(key);
+    return it == d.cache.end() ? nullptr : &it->second;
 }
 
 void Store(std::string_view key, bool isInt, std::string_view text, int64_t number) {
@@ -132,6 +140,10 @@ void Store(std::string_view key, bool isInt, std::string_view text, int64_t numb
     else sqlite3_bind_null(d.put, 4);
     if (sqlite3_step(d.put) != SQLITE_DONE) Log::Error("Prefs: cannot store '{0}': {1}", key, sqlite3_errmsg(d.db));
     sqlite3_reset(d.put);
+    Row& r = d.cache[std::string(key)];
+    r.isInt = isInt;
+    r.text = isInt ? std::string() : std::string(text);
+    r.number = isInt ? number : 0;
 }
 
 }  // namespace
@@ -140,18 +152,18 @@ Result<void> Prefs::Open(const std::string& path) { return OpenAt(path); }
 void Prefs::Close() { D().Close(); }
 const std::string& Prefs::Path() { return D().path; }
 
-bool Prefs::HasKey(std::string_view key) { return Lookup(key).found; }
+bool Prefs::HasKey(std::string_view key) { return Lookup(key) != nullptr; }
 
 std::string Prefs::GetString(std::string_view key, std::string_view def) {
-    Row r = Lookup(key);
-    return r.found && !r.isInt ? r.text : std::string(def);
+    const Row* r = Lookup(key);
+    return r && !r->isInt ? r->text : std::string(def);
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) { Store(key, false, value, 0); }
 
 int32_t Prefs::GetInt(std::string_view key, int32_t def) {
-    Row r = Lookup(key);
-    return r.found && r.isInt ? int32_t(r.number) : def;
+    const Row* r = Lookup(key);
+    return r && r->isInt ? int32_t(r->number) : def;
 }
 
 void Prefs::SetInt(std::string_view key, int32_t value) { Store(key, true, {}, value); }
@@ -163,11 +175,13 @@ void Prefs::DeleteKey(std::string_view key) {
     Bind(d.del, 1, key);
     sqlite3_step(d.del);
     sqlite3_reset(d.del);
+    if (auto it = d.cache.find(key); it != d.cache.end()) d.cache.erase(it);
 }
 
 void Prefs::DeleteAll() {
     Db& d = Ready();
     if (d.db) Exec(d.db, "DELETE FROM prefs;");
+    d.cache.clear();
 }
 
 void Prefs::Save() {
