@@ -14,21 +14,14 @@
 #include "pack/packer.h"
 #include "platform/json/json_reader.h"
 #include "platform/media/image_decode.h"
-#include "tools/tool_fixture.h"
+#include "tools/demo_fixture.h"
 
 namespace vistel::test {
 namespace {
 
 using simdjson::dom::element;
 
-const std::vector<std::string> kProducts = {"vistel.speaker", "vistel.lamp", "vistel.home"};
-
-// The demo content folder: the committed documents plus the generated media.
-void MakeDemoSource(const std::string& dir) {
-    fs::copy(VISTEL_DEMO_CATALOGUE, dir, fs::copy_options::recursive);
-    const RunResult media = RunProgram({Program("vistel-demo-media"), dir});
-    ASSERT_EQ(media.exitCode, 0) << media.err;
-}
+const std::vector<std::string>& kProducts = kDemoProducts;
 
 // Calls `visit` for every member of every object below `e`, with its name.
 void EachMember(element e, const std::function<void(std::string_view, element)>& visit) {
@@ -127,9 +120,7 @@ TEST_F(DemoTest, ConfigurationOffersThreeProductsAComparisonAndPromotions) {
             gridScenes.insert(scene);
             EXPECT_GE(panel[record]["bundleVersionAndroid"].get_int64().value(), 1) << scene;
             // The archive the application asks for: the scene name with "." as "_".
-            std::string archive = scene;
-            std::replace(archive.begin(), archive.end(), '.', '_');
-            EXPECT_TRUE(fs::exists(out / ("2/assetbundles/Android/" + archive))) << scene;
+            EXPECT_TRUE(fs::exists(out / ("2/assetbundles/Android/" + ArchiveName(scene)))) << scene;
         }
     }
     EXPECT_EQ(tilesByType, (std::map<int64_t, int>{{0, 2}, {1, 1}, {2, 1}}));
@@ -207,8 +198,7 @@ TEST_F(DemoTest, EveryPictureDecodesAndArchivesOpenWithTheirSceneFirst) {
     EXPECT_NE(pictures, 0u);
 
     for (const auto& p : kProducts) {
-        std::string archive = p;
-        std::replace(archive.begin(), archive.end(), '.', '_');
+        const std::string archive = ArchiveName(p);
         int err = 0;
         zip_t* za = zip_open((out / ("2/assetbundles/Android/" + archive)).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
         ASSERT_NE(za, nullptr) << archive;

@@ -301,7 +301,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   R"({"version":1,"objects":[{"components":[{"type":"MeshFilter","fields":)"
                                   R"({"mesh":{"$asset":"meshes/wheel.glb#0"},"m":{"$asset":"#paint"}}}]}]})");
                     },
-                    "refers to meshes/wheel.glb, which is not in the scene folder"}),
+                    "refers to meshes/wheel.glb, which is not in the scene folder"},
+        RefusedCase{"SceneNamesAnUndefinedAsset",
+                    [](auto& s, auto&) {
+                        WriteFile(s / "scenes/prod.a/scenes/prod.a.scene",
+                                  R"({"version":1,"assets":{"paint":{"type":"Material"}},"objects":[{"components":)"
+                                  R"([{"type":"MeshRenderer","fields":{"materials":[{"$asset":"#paint"},)"
+                                  R"({"$asset":"#pant"}]}}]}]})");
+                    },
+                    "refers to the asset #pant, which its \"assets\" do not define"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PackTest, ReportsEveryProblemAtOnce) {

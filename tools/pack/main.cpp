@@ -31,7 +31,8 @@ Refused: two files with one file name anywhere in SRC (also when they differ onl
 case), names that a URL cannot carry as they are (blanks, separators, "..", control or
 non-ASCII bytes), symbolic links leaving SRC, special files, files over 4 GiB, a scene
 folder without scenes/<scene>.scene as its first scene document,
-a scene document that is not JSON or names a file the scene folder lacks.
+a scene document that is not JSON or names a file the scene folder lacks
+or an asset "#name" the document does not define.
 
 Warned about, and packed as asked: configuration files deeper than two folders (not
 fetched at start), file names the documents give that no file has, grid products

@@ -69,8 +69,19 @@ void CheckSceneFolder(const SceneFolder& folder, std::vector<std::string>& probl
         }
         std::vector<std::string> assets;
         CollectAssets(doc, assets);
-        std::set<std::string> reported;
+        std::set<std::string> defined, reported;
+        simdjson::dom::object own;
+        if (doc["assets"].get(own) == simdjson::SUCCESS) {
+            for (auto [name, value] : own) defined.emplace(name);
+        }
         for (const auto& ref : assets) {
+            if (ref.starts_with("#")) {
+                if (!defined.count(ref.substr(1)) && reported.insert(ref).second) {
+                    problems.push_back(shown + e.path + ": refers to the asset " + ref +
+                                       ", which its \"assets\" do not define");
+                }
+                continue;
+            }
             const std::string file = ref.substr(0, ref.find('#'));
             if (file.empty() || present.count(file) || !reported.insert(file).second) continue;
             problems.push_back(shown + e.path + ": refers to " + file + ", which is not in the scene folder");

@@ -4,7 +4,8 @@
 // - scenes/<scene>.scene must exist and be the first scene document in entry order
 //   (the application opens the first scene of an archive as the product's scene);
 // - every scene document must be a JSON object of a known format version;
-// - every file an "$asset" reference names must be in the folder.
+// - every file an "$asset" reference names must be in the folder, and every "#name"
+//   must be defined in the document's "assets".
 
 #include <string>
 #include <vector>
