@@ -35,7 +35,8 @@ EglContext::~EglContext() {
     if (!display) return;
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_context) eglDestroyContext(display, static_cast<EGLContext>(m_context));
-    eglTerminate(display);
+    // The display itself stays initialised for the rest of the process: EGL gives the
+    // same display to every context made here, and terminating it leaks inside Mesa.
 }
 
 Result<std::unique_ptr<EglContext>> EglContext::CreateSurfaceless() {
