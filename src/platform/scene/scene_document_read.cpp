@@ -89,6 +89,7 @@ private:
     std::map<int64_t, Trackable*> m_targets;
     std::vector<ObjPlan> m_roots;
     std::vector<AssetPlan> m_assets;
+    std::map<std::string, bool, std::less<>> m_isTransform;
 };
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
@@ -260,9 +261,13 @@ void Reader::ParseComponent(const FieldValue& v, const std::string& where, CompP
         if (out.id) m_skipped.insert(*out.id);
         return;
     }
-    // Whether a type is a transform shows only on an instance.
-    auto probe = ComponentRegistry::Create(out.type);
-    bool isTransformType = dynamic_cast<Transform*>(probe.get()) != nullptr;
+    // Whether a type is a transform shows only on an instance: one per type will do.
+    auto known = m_isTransform.find(out.type);
+    if (known == m_isTransform.end()) {
+        auto probe = ComponentRegistry::Create(out.type);
+        known = m_isTransform.emplace(out.type, dynamic_cast<Transform*>(probe.get()) != nullptr).first;
+    }
+    bool isTransformType = known->second;
     if (isTransform && !isTransformType) Error(where + ": " + Quoted(out.type) + " is not a transform");
     if (!isTransform && isTransformType)
         Error(where + ": " + Quoted(out.type) + " is a transform; it belongs in the object's \"transform\"");
