@@ -28,7 +28,8 @@ WindowHost::~WindowHost() {
     m_renderer.reset();
     if (m_glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
     if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video and its GL library stay loaded for the rest of the process (a later
+    // window reuses them): unloading terminates EGL, which leaks inside Mesa.
 }
 
 Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {
@@ -36,6 +37,12 @@ Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {
     if (!engine) return Fail("WindowHost: no engine is running");
     if (o.width <= 0 || o.height <= 0) return Fail("WindowHost: the screen size must be positive");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("SDL: ") + SDL_GetError());
+    static bool glLoaded = false;
+    if (!glLoaded) {
+        // Held for the process, so that closing the last window does not unload it.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) return Fail(std::string("SDL: no OpenGL library: ") + SDL_GetError());
+        glLoaded = true;
+    }
     std::unique_ptr<WindowHost> host(new WindowHost);
     host->m_width = o.width;
     host->m_height = o.height;
