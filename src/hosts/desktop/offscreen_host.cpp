@@ -14,7 +14,7 @@ Result<std::unique_ptr<OffscreenHost>> OffscreenHost::Create(int samples) {
     if (!renderer) return Fail(renderer.error());
     std::unique_ptr<OffscreenHost> host(new OffscreenHost);
     host->m_renderer = std::move(*renderer);
-    UiBatcher::InstallTextMeasurer();
+    UiBatcher::InstallHooks();
     return host;
 }
 

@@ -27,7 +27,7 @@ class OffscreenHost {
 public:
     ~OffscreenHost();
     // samples: multisampling (smoother edges; 0 for exactly repeatable pictures in tests).
-    // Also makes Text measure with the font engine (UiBatcher::InstallTextMeasurer).
+    // Also installs the UI's hooks into the drawing side (UiBatcher::InstallHooks).
     static Result<std::unique_ptr<OffscreenHost>> Create(int samples = 4);
 
     Result<RgbaImage> Render(int width, int height);

@@ -80,7 +80,7 @@ Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
     Screen::SetDeviceOrientation(o.height >= o.width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft);
-    UiBatcher::InstallTextMeasurer();
+    UiBatcher::InstallHooks();
     // The UI's layout pass runs first in the Render phase, then this host draws.
     UiSystem::Install();
     WindowHost* self = host.get();

@@ -50,7 +50,7 @@ public:
     ~WindowHost();
     // Opens the window, sets the screen size the application sees, installs the UI
     // systems and this host's drawing in the Render phase of the running engine, and
-    // makes Text measure with the font engine.
+    // installs the UI's hooks into the drawing side (UiBatcher::InstallHooks).
     static Result<std::unique_ptr<WindowHost>> Create(const WindowOptions& options);
 
     // Feeds the window's pending events to input. False once the window was closed.

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/media/texture.h"
+#include "platform/render/camera.h"
 #include "platform/render/font_engine.h"
 #include "platform/render/text_layout.h"
 #include "platform/ui/canvas.h"
@@ -217,5 +218,18 @@ Vec2 UiBatcher::MeasureText(const Text& text, float maxWidth) {
 }
 
 void UiBatcher::InstallTextMeasurer() { Text::SetMeasurer(&UiBatcher::MeasureText); }
+
+void UiBatcher::InstallHooks() {
+    InstallTextMeasurer();
+    Canvas::SetScreenRayProvider([](Component* camera, Vec2 screen, Vec3& origin, Vec3& direction) {
+        Camera* cam = dynamic_cast<Camera*>(camera);
+        if (!cam) cam = Camera::main();
+        if (!cam) return false;
+        Ray r = cam->ScreenPointToRay(screen);
+        origin = r.origin;
+        direction = r.direction;
+        return true;
+    });
+}
 
 }  // namespace vistel

@@ -18,8 +18,12 @@ public:
     // Replaces the contents of `out` with the UI of every screen-space canvas.
     static void Build(UiDrawList& out);
 
-    // Makes Text measure with the font engine (Text::SetMeasurer), so that layouts
-    // computed headless match what a window draws. Hosts call it at start-up.
+    // What the UI model needs from the drawing side, for headless runs and windows
+    // alike (hosts call it at start-up): Text measures with the font engine
+    // (Text::SetMeasurer), so that layouts computed headless match what a window draws,
+    // and world-space canvases are hit along rays from their event camera (or the main
+    // camera when they have none) through Canvas::SetScreenRayProvider.
+    static void InstallHooks();
     static void InstallTextMeasurer();
     // The measurer itself: the text's size in its canvas units, wrapped at maxWidth
     // when maxWidth > 0, laid out at its canvas's scale.

@@ -174,6 +174,24 @@ TEST_F(GlRenderTest, ShadingRules) {
              quad(t, m);
          },
          32, 32, {128, 128, 128}, 2},
+        {"additive adds to what is behind",
+         [&](GlRenderTest& t) {
+             t.MakeMesh(Mesh::Quad(2), unlit({0, 0, 1, 1}), {0, 0, 0.5f});
+             auto m = unlit({1, 0, 0, 1});
+             m->blend = Material::Blend::Additive;
+             quad(t, m);
+         },
+         32, 32, {255, 0, 255}, 1},
+        {"blended quads draw from far to near, whatever their order",
+         [&](GlRenderTest& t) {
+             auto nearBlue = unlit({0, 0, 1, 0.5f});
+             nearBlue->blend = Material::Blend::Alpha;
+             quad(t, nearBlue);
+             auto farRed = unlit({1, 0, 0, 0.5f});
+             farRed->blend = Material::Blend::Alpha;
+             t.MakeMesh(Mesh::Quad(2), farRed, {0, 0, 0.5f});
+         },
+         32, 32, {64, 0, 128}, 2},
         {"nearer opaque quad hides the farther one",
          [&](GlRenderTest& t) {
              t.MakeMesh(Mesh::Quad(2), unlit({0, 0, 1, 1}), {0, 0, 0.5f});

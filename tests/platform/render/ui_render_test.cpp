@@ -12,9 +12,11 @@
 #include "platform/render/offscreen_renderer.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/ui_batcher.h"
+#include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/raw_image.h"
@@ -138,7 +140,7 @@ public:
         Screen::ResetStatics();
         Screen::SetSize(360, 640);
         UiSystem::Install();
-        UiBatcher::InstallTextMeasurer();
+        UiBatcher::InstallHooks();
         Object* root = Object::Create("Canvas");
         root->AddComponent<RectTransform>();
         canvas = root->AddComponent<Canvas>();
@@ -285,6 +287,26 @@ TEST_F(UiRenderTest, ScrollViewsAndMasksClipTheirContent) {
     }();
     canvas->SetEnabled(false);
     EXPECT_TRUE(Build().Empty());
+}
+
+TEST_F(UiRenderTest, WorldSpaceCanvasesAreHitAlongTheCameraRay) {
+    auto cam = Object::Create("Camera")->AddComponent<Camera>();
+    Object* world = Object::Create("World");
+    auto rt = world->AddComponent<RectTransform>();
+    auto wc = world->AddComponent<Canvas>();
+    wc->renderMode = RenderMode::WorldSpace;
+    rt->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    rt->SetLocalScale({0.01f, 0.01f, 0.01f});
+    rt->SetPosition({0, 0, 5});
+    Object* face = Element(world, "Face", {0, 0}, {1, 1}, {0, 0}, {0, 0})->gameObject();
+    face->AddComponent<Image>();
+    Step();
+    const Vec2 centre(180, 320);
+    EXPECT_EQ(EventSystem::RaycastTop(centre), face) << "the main camera serves when the canvas names none";
+    EXPECT_EQ(EventSystem::RaycastTop({10, 10}), nullptr);
+    cam->transform()->SetPosition({3, 0, 0});
+    wc->worldCamera = cam;
+    EXPECT_EQ(EventSystem::RaycastTop(centre), nullptr);
 }
 
 // ---- a composed screen against its reference --------------------------------------
