@@ -4,7 +4,8 @@
 // Each is reported in ms per frame (wall clock: the rasteriser works on its own
 // threads) next to its reference, an empty frame of the same size (clear and wait),
 // which is what the machine's rasteriser costs before anything is drawn. The goal for
-// the UI screen is under 16 ms per frame. Building the UI's triangles alone is timed too.
+// the UI screen is under 16 ms per frame. Building the UI's triangles and the UI's
+// layout pass (which measures labels with the font engine) are timed on their own too.
 
 #include <benchmark/benchmark.h>
 
@@ -148,6 +149,17 @@ void BM_UiScreenBuild(benchmark::State& state) {
     for (auto _ : state) UiBatcher::Build(list);
 }
 BENCHMARK(BM_UiScreenBuild)->Unit(benchmark::kMillisecond);
+
+// The UI's layout pass of every frame, with labels measured by the font engine.
+void BM_UiScreenLayout(benchmark::State& state) {
+    Log::SetHandler(nullptr);
+    Engine engine;
+    Screen::ResetStatics();
+    UiBatcher::InstallTextMeasurer();
+    BuildUiScreen();
+    for (auto _ : state) Canvas::ForceUpdateCanvases();
+}
+BENCHMARK(BM_UiScreenLayout)->Unit(benchmark::kMillisecond);
 
 void BM_SceneFrame(benchmark::State& state) {
     Log::SetHandler(nullptr);

@@ -45,6 +45,7 @@ public:
     static void ResetStatics();
 
 protected:
+    // Keep the list of enabled renderers; subclasses that override them call these.
     void OnEnable() override;
     void OnDisable() override;
 
