@@ -157,6 +157,21 @@ const FontEngine::Glyph& FontEngine::GetGlyph(FaceId face, char32_t cp, int pixe
     return m_glyphs.emplace(key, Rasterise(face, cp, pixelSize)).first->second;
 }
 
+float FontEngine::Kerning(FaceId face, char32_t left, char32_t right, int pixelSize) {
+    if (face < 0 || size_t(face) >= m_faces.size() || pixelSize <= 0 || pixelSize > 512) return 0;
+    FaceData& f = *m_faces[size_t(face)];
+    if (!FT_HAS_KERNING(f.face)) return 0;
+    auto key = std::make_tuple(face, pixelSize, left, right);
+    if (auto it = m_kerning.find(key); it != m_kerning.end()) return it->second;
+    float k = 0;
+    FT_UInt a = FT_Get_Char_Index(f.face, FT_ULong(left)), b = FT_Get_Char_Index(f.face, FT_ULong(right));
+    FT_Vector v{0, 0};
+    if (a && b && SetSize(f, pixelSize) && FT_Get_Kerning(f.face, a, b, FT_KERNING_DEFAULT, &v) == 0)
+        k = float(v.x) / 64.0f;
+    m_kerning.emplace(key, k);
+    return k;
+}
+
 FontEngine::Glyph FontEngine::Rasterise(FaceId face, char32_t cp, int pixelSize) {
     Glyph g;
     if (face < 0 || size_t(face) >= m_faces.size() || pixelSize <= 0 || pixelSize > 512) return g;

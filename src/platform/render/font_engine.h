@@ -51,6 +51,9 @@ public:
     FaceId Face(std::string_view name, bool bold, bool italic);
     Metrics GetMetrics(FaceId face, int pixelSize);
     const Glyph& GetGlyph(FaceId face, char32_t codepoint, int pixelSize);
+    // The font's own spacing correction between two characters ("AV" sit closer), in
+    // pixels to add to the left one's advance; 0 for fonts or pairs without one.
+    float Kerning(FaceId face, char32_t left, char32_t right, int pixelSize);
 
     const std::vector<std::shared_ptr<Texture2D>>& pages() const { return m_pages; }
     static constexpr int kPageSize = 1024;
@@ -72,6 +75,7 @@ private:
     std::map<std::string, FaceId, std::less<>> m_byFile;
     std::map<std::tuple<std::string, bool, bool>, FaceId> m_byName;
     std::map<std::tuple<FaceId, int, char32_t>, Glyph> m_glyphs;
+    std::map<std::tuple<FaceId, int, char32_t, char32_t>, float> m_kerning;
     std::vector<std::shared_ptr<Texture2D>> m_pages;
     int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
     static std::string s_fontDir;

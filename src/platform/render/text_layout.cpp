@@ -48,8 +48,10 @@ Prepared Prepare(const std::vector<TextRun>& runs, const TextLayoutSettings& s) 
             float adv = 0;
             if (cp == U'\t') adv = fe.GetGlyph(face, U' ', px).advance * 4;
             else if (cp != U'\n') adv = fe.GetGlyph(face, cp, px).advance;
+            // Pairs in one face and size close up as the font says ("AV", "To").
+            if (!p.chars.empty() && p.chars.back().face == face && p.chars.back().pixelSize == px && cp != U'\n')
+                p.chars.back().advance += fe.Kerning(face, p.chars.back().cp, cp, px);
             p.chars.push_back({cp == U'\t' ? U' ' : cp, face, px, adv, run.color});
-            if (cp == U'\t') p.chars.back().advance = adv;
         }
     }
 

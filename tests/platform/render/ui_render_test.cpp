@@ -89,6 +89,12 @@ TEST(TextLayoutTest, LinesBreakAtSpacesAndInsideOverlongWords) {
 
     s.wrap = false;
     EXPECT_EQ(TextLayout::Build(Plain("word word word"), s).lineCount, 1);
+
+    // The font's kerning closes up "AV"; runs of different sizes are not kerned together.
+    const float a = TextLayout::Measure(Plain("A"), s).x, v = TextLayout::Measure(Plain("V"), s).x;
+    EXPECT_LT(TextLayout::Measure(Plain("AV"), s).x, a + v - 0.5f);
+    std::vector<TextRun> apart{{"A", 20, Color::White()}, {"V", 24, Color::White()}};
+    EXPECT_GT(TextLayout::Measure(apart, s).x, a + v);
 }
 
 TEST(TextLayoutTest, AlignmentTruncationAndRichSizes) {
