@@ -3,6 +3,8 @@
 namespace vistel {
 
 std::string VistelAssetLoader::Version = "4.1.2";
+bool VistelAssetLoader::configReady = false;
+std::shared_ptr<VistelConfig> VistelAssetLoader::config;
 std::string VistelAssetLoader::localCachePath;
 std::string VistelAssetLoader::ApiPrefix = "https://";
 std::string VistelAssetLoader::apiEndpoint = std::string(VistelAssetLoader::DefaultContentHost) + "/2/";
@@ -13,6 +15,8 @@ void VistelAssetLoader::ResetStatics() {
     localCachePath.clear();
     ApiPrefix = "https://";
     SetContentHost(DefaultContentHost);
+    configReady = false;
+    config.reset();
 }
 
 }  // namespace vistel

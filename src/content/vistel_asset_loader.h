@@ -6,9 +6,12 @@
 // The values are written on the main thread before any download starts; download threads
 // take what they need when a download is started.
 
+#include <memory>
 #include <string>
 
 namespace vistel {
+
+class VistelConfig;
 
 class VistelAssetLoader {
 public:
@@ -21,6 +24,12 @@ public:
 
     // The application version; a configuration is accepted only with this version.
     static std::string Version;
+
+    // The merged configuration, and whether it is loaded and accepted (main thread only).
+    static bool configReady;
+    static std::shared_ptr<VistelConfig> config;
+    static bool ConfigReady() { return configReady; }
+    static const std::shared_ptr<VistelConfig>& Config() { return config; }
 
     // "https://" + host + "/2/".
     static std::string ApiEndpoint() { return ApiPrefix + apiEndpoint; }
