@@ -3,16 +3,33 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <ctime>
+#include <mutex>
+
 #include "pack/name_rules.h"
 
 namespace vistel::pack {
 
 namespace {
 
-// 1980-01-01 00:00:00, the first moment a zip entry can name.
-constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
-constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint32_t kUnixFileMode = 0100644u;
+
+// 1980-01-01 00:00:00 local time, the first moment a zip entry can name: libzip writes
+// an entry's time as local time, so this is the same entry time in every time zone.
+// Worked out once: mktime rewrites the C library's time zone state, which archives
+// written on other threads read (the time zone is read only after this).
+time_t EntryTime() {
+    static std::once_flag once;
+    static time_t value = 0;
+    std::call_once(once, [] {
+        struct tm tm = {};
+        tm.tm_year = 80;
+        tm.tm_mday = 1;
+        tm.tm_isdst = -1;
+        value = mktime(&tm);
+    });
+    return value;
+}
 
 std::string ZipError(zip_t* za) { return zip_strerror(za); }
 
@@ -54,7 +71,7 @@ Result<void> SceneArchiveWriter::Write(const SceneFolder& folder, const std::str
         const zip_uint64_t i = zip_uint64_t(idx);
         const zip_int32_t method = StoredUncompressed(entry.path) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
         if (zip_set_file_compression(za, i, method, method == ZIP_CM_DEFLATE ? 6 : 0) != 0 ||
-            zip_file_set_dostime(za, i, kDosTime, kDosDate, 0) != 0 ||
+            zip_file_set_mtime(za, i, EntryTime(), 0) != 0 ||
             zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, kUnixFileMode << 16) != 0) {
             return abandon("cannot set up " + entry.path + ": " + ZipError(za));
         }
