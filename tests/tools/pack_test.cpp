@@ -145,6 +145,11 @@ TEST(PackTest, ArchiveHoldsTheSceneFolderInNameOrderWithFixedStamps) {
 TEST(PackTest, PackingTwiceGivesTheSameBytes) {
     TempDir src, first, second;
     WriteFixture(src);
+    // Archives are written at the same time on several workers.
+    for (const char* scene : {"prod.b", "prod.c", "prod.d"}) {
+        WriteFile(src / ("scenes/" + std::string(scene) + "/scenes/" + scene + ".scene"), R"({"version":1,"objects":[]})");
+        WriteFile(src / ("scenes/" + std::string(scene) + "/meshes/m.glb"), std::string(200000, 'g'));
+    }
     ASSERT_EQ(PackQuietly(src.path(), first.path()).status, PackResult::Status::Packed);
     const auto before = ReadTree(first / "2");
 
