@@ -8,6 +8,7 @@ std::shared_ptr<VistelConfig> VistelAssetLoader::config;
 std::string VistelAssetLoader::localCachePath;
 std::string VistelAssetLoader::ApiPrefix = "https://";
 std::string VistelAssetLoader::apiEndpoint = std::string(VistelAssetLoader::DefaultContentHost) + "/2/";
+std::string VistelAssetLoader::vistelAssetBundleInfoPrefKey = "vistelAssetBundleInfos";
 
 void VistelAssetLoader::SetContentHost(const std::string& host) { apiEndpoint = host + "/2/"; }
 
@@ -17,6 +18,8 @@ void VistelAssetLoader::ResetStatics() {
     SetContentHost(DefaultContentHost);
     configReady = false;
     config.reset();
+    vistelAssetBundleInfoPrefKey = "vistelAssetBundleInfos";
+    vistelAssetBundleInfos = VistelAssetBundleInfoList();
 }
 
 }  // namespace vistel

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "content/vistel_asset_bundle_info_list.h"
+
 namespace vistel {
 
 class VistelConfig;
@@ -39,6 +41,18 @@ public:
     // apiEndpoint = host ("name[:port]") + "/2/".
     static void SetContentHost(const std::string& host);
     static constexpr const char* DefaultContentHost = "localhost";
+
+    // Scene archive versions this device holds (vistel_asset_loader_bundles.cpp): kept as
+    // compact JSON under the preference key; main thread only.
+    static std::string vistelAssetBundleInfoPrefKey;
+    static VistelAssetBundleInfoList vistelAssetBundleInfos;
+    static VistelAssetBundleInfoList& VistelAssetBundleInfos() { return vistelAssetBundleInfos; }
+    static void LoadVistelAssetBundleInfoList();
+    static void SaveVistelAssetBundleInfoList();
+    // ApiEndpoint + "/assetbundles/Android/" + the scene name with "." as "_" (two slashes).
+    static std::string SceneArchiveAddress(const std::string& scene);
+    // Scene archive downloads answer the server's challenge with the prompt's credentials.
+    static void UseCredentialsForSceneArchives();
 
     static void ResetStatics();
 };
