@@ -86,5 +86,26 @@ TEST_F(AnalyticsSceneTest, TheStartUpSceneCanHoldTheClientItsEventsAndTheConsent
     EXPECT_EQ(receiver->ReceivedKinds(), (std::vector<std::string>{"events", "begin_session"}));
 }
 
+TEST_F(AnalyticsSceneTest, ConsentPlacedBeforeTheClientStillOpensTheSessionItRestores) {
+    Prefs::SetInt("CountlyOptOut", 1);
+    auto roots = SceneDocument::Read(R"({
+      "version": 1,
+      "objects": [
+        { "name": "Welcome", "components": [ { "type": "CountlyOptOut", "fields": { "countly": { "$ref": 2 } } } ] },
+        { "name": "Analytics", "components": [ { "type": "CountlyBehaviour", "id": 2 } ] } ]
+    })");
+    ASSERT_TRUE(roots) << roots.error();
+    for (Object* o : *roots) objects.emplace_back(o);
+    auto* client = (*roots)[1]->GetComponent<CountlyBehaviour>();
+    EXPECT_TRUE(client->HasSession()) << "woken first, the consent opened the session";
+    EXPECT_EQ(client->BufferFilename(), BufferPath());
+    ASSERT_TRUE(receiver->WaitForReceived(1));
+    Step();
+    client->SetIsEnabled(false);
+    ASSERT_TRUE(WaitFor([&] { return !client->SenderRunning(); }));
+    EXPECT_EQ(receiver->ReceivedKinds(), (std::vector<std::string>{"begin_session", "session_duration", "end_session"}));
+    EXPECT_EQ(ReadBuffer(), "");
+}
+
 }  // namespace
 }  // namespace vistel::test
