@@ -122,7 +122,7 @@ void WritePictures(Writer& w) {
     w.Jpeg("images/promo_lamp.jpg", Tile(Hex(0x6b4a2f), Hex(0x241810), [](Canvas& c) { Lamp(c, 256, 140, 300); },
                                        512, 256));
 
-    // Feature and specification icons (transparent corners).
+    // Feature and technical-data icons (transparent corners).
     w.Png("vistel.speaker/media/icon_speaker_sound.png", Icon([](Canvas& c) {
         c.Disc(44, 64, 12, kNavy);
         for (int i = 0; i < 3; ++i) c.Ring(44, 64, 24 + 14 * float(i), 5, Hex(0x23315e, 1 - 0.25f * float(i)));
@@ -132,7 +132,7 @@ void WritePictures(Writer& w) {
         c.Disc(80, 50, 16, kSky);
         c.Disc(64, 80, 16, kGreen);
     }));
-    w.Png("vistel.speaker/media/icon_spec_battery.png", Icon([](Canvas& c) {
+    w.Png("vistel.speaker/media/icon_battery.png", Icon([](Canvas& c) {
         c.RoundedRect(30, 44, 92, 84, 8, kGraphite);
         c.RoundedRect(92, 56, 100, 72, 2, kGraphite);
         c.RoundedRect(36, 50, 74, 78, 4, kGreen);

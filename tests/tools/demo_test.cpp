@@ -10,10 +10,15 @@
 #include <map>
 #include <set>
 
+#include "app/vistel_control.h"
+#include "content/vistel_config.h"
 #include "content/vistel_data_list.h"
+#include "content/vistel_strings.h"
+#include "i18n/vistel_language.h"
 #include "pack/packer.h"
 #include "platform/json/json_reader.h"
 #include "platform/media/image_decode.h"
+#include "support/log_capture.h"
 #include "tools/demo_fixture.h"
 
 namespace vistel::test {
@@ -219,6 +224,70 @@ TEST_F(DemoTest, EveryPictureDecodesAndArchivesOpenWithTheirSceneFirst) {
         zip_discard(za);
         EXPECT_EQ(firstScene, "scenes/" + p + ".scene");
     }
+}
+
+// Read and merged the way the application does it (the main configuration, then
+// strings.json, then each product's configuration and strings files), every lookup the
+// screens make finds its entry, in every language, without a word in the log.
+TEST_F(DemoTest, TheApplicationsLookupsFindEverythingInEveryLanguage) {
+    VistelConfig config;
+    auto read = ReadJsonInto(ReadFile(out / "2/config_vistel.json"), config);
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_TRUE(config.strings);
+    std::vector<std::string> keys;
+    for (const auto& str : *config.strings) keys.push_back(str.key);
+    // A file's lists go at the end of the configuration's lists.
+    auto merge = [](auto& into, const auto& from) {
+        if (!from) return;
+        if (!into) into.emplace();
+        into->insert(into->end(), from->begin(), from->end());
+    };
+    for (const auto& path : ConfigDocuments()) {
+        if (path == "config_vistel.json") continue;
+        VistelStrings file;
+        auto part = ReadJsonInto(ReadFile(out / ("2/" + path)), file);
+        ASSERT_TRUE(part) << path << ": " << part.error();
+        if (file.strings) {
+            for (const auto& str : *file.strings) keys.push_back(str.key);
+        }
+        merge(config.strings, file.strings);
+        merge(config.galleries, file.galleries);
+        merge(config.specs, file.specs);
+        merge(config.claims, file.claims);
+        merge(config.catalogs, file.catalogs);
+    }
+
+    auto logs = LogCapture::Install();
+    for (const char* language : {"DE", "EN", "ES", "PL"}) {
+        VistelLanguage::SetLanguageDirect(language);
+        EXPECT_TRUE(config.ValidLanguage(language));
+        for (const auto& key : keys) EXPECT_FALSE(config.GetString(key, "").empty()) << language << " " << key;
+    }
+    EXPECT_TRUE(logs->Lines().empty()) << logs->Texts().front();
+    logs->Uninstall();
+    VistelLanguage::ResetStatics();
+
+    for (const auto& p : kProducts) {
+        const VistelScene* scene = config.VistelSceneByID(p, 1);
+        ASSERT_NE(scene, nullptr) << p;
+        EXPECT_EQ(scene->bundleVersionAndroid, 1u);
+    }
+    // Every product's radius lies inside the range the lookup starts from.
+    EXPECT_EQ(VistelControl::MinRadius, 0.0f);  // the comparison tile's empty product
+    EXPECT_EQ(VistelControl::MaxRadius, 1.5f);
+    VistelControl::ResetStatics();
+
+    const auto* start = config.GetPromoPanel(config.startPromoPanel);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->promos.size(), 2u);
+    for (const char* gallery : {"speaker.overview", "speaker.design", "lamp.overview", "home.evening"}) {
+        const auto* g = config.GetMediaGallery(gallery);
+        ASSERT_NE(g, nullptr) << gallery;
+        EXPECT_FALSE(g->slides.empty());
+    }
+    EXPECT_NE(config.GetSpecs("speaker.sound"), nullptr);
+    EXPECT_NE(config.GetClaims("lamp.claims"), nullptr);
+    EXPECT_NE(config.GetCatalog("speaker.colours"), nullptr);
 }
 
 TEST(DemoMediaTest, SameBytesAndStampsOnEveryRun) {
