@@ -6,6 +6,8 @@
 
 #include <png.h>
 
+#include <cstring>
+
 #include "archive_fixture.h"
 #include "platform/core/scene.h"
 #include "platform/render/mesh.h"
@@ -240,20 +242,53 @@ TEST_F(SceneArchiveTest, ReleasingWithObjectsDestroysWhatItsScenesHold) {
     EXPECT_FALSE((*opened)->ReadEntry("scenes/prod.demo.scene"));
 }
 
-TEST_F(SceneArchiveTest, AMissingOrBadAssetFailsTheSceneAsAWhole) {
+struct BadAsset {
+    const char* label;
+    const char* from;  // a part of the product document
+    const char* to;    // what it becomes
+    const char* error;
+};
+
+void PrintTo(const BadAsset& b, std::ostream* os) { *os << b.label; }
+
+class BadAssetTest : public SceneArchiveTest, public ::testing::WithParamInterface<BadAsset> {};
+
+const BadAsset kBadAssets[] = {
+    {"missing_file", "textures/skin.png", "textures/gone.png",  // the first use: the texture field
+     "field 'texture': asset 'textures/gone.png': no entry 'textures/gone.png' in the archive"},
+    {"image_in_a_mesh_field", "meshes/body.glb#Body", "textures/skin.png",
+     "field 'mesh': asset 'textures/skin.png' does not fit this field"},
+    {"unknown_mesh_name", "meshes/body.glb#Body", "meshes/body.glb#Lid", "the file has no mesh of that name"},
+    {"unknown_mesh_number", "meshes/body.glb#Body", "meshes/body.glb#4", "the file has no mesh of that number"},
+    {"unknown_kind", "meshes/body.glb#Body", "scenes/prod.demo.scene", "no reader for files of this kind"},
+    {"damaged_image", "", "", "field 'texture': asset 'textures/skin.png':"},
+};
+
+TEST_P(BadAssetTest, FailsTheSceneAsAWhole) {
     auto entries = Product();
-    entries[2].bytes = "not a png";
+    std::string doc = entries[0].bytes;
+    if (*GetParam().from) {
+        ASSERT_NE(doc.find(GetParam().from), std::string::npos);
+        doc.replace(doc.find(GetParam().from), std::strlen(GetParam().from), GetParam().to);
+    } else {
+        entries[2].bytes = "not a png";
+    }
+    entries[0].bytes = doc;
     auto opened = SceneArchive::Open(Make(entries));
     ASSERT_TRUE(opened) << opened.error();
     (*opened)->Register();
     auto op = SceneManager::LoadSceneAsync("prod.demo", LoadSceneMode::Additive);
     Step();
     ASSERT_TRUE(op->isDone());
-    EXPECT_THAT(op->error(), HasSubstr("objects[0].components[1] (Probe) field 'texture': asset 'textures/skin.png'"));
+    EXPECT_THAT(op->error(), HasSubstr(GetParam().error));
+    EXPECT_EQ(SceneManager::GetSceneByName("prod.demo"), nullptr);
     EXPECT_EQ(Find("Product"), nullptr);
     EXPECT_EQ(Spinner::s_alive, 0);
     EXPECT_TRUE(Calls().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadAssetTest, ::testing::ValuesIn(kBadAssets),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(GltfMeshesTest, ConvertsToTheEngineAxesKeepingTheFrontSide) {
     auto meshes = GltfMeshes::Decode(TriangleGlb("Tri"));
