@@ -239,18 +239,27 @@ const BadDownload kBadDownloads[] = {
      "not a scene archive"},
 };
 
-TEST_P(BadDownloadTest, NeverEntersTheCache) {
+TEST_P(BadDownloadTest, NeverEntersTheCacheAndKeepsWhatWasThere) {
     Serve();
+    server->Put(kPath, Archive());
+    auto good = ArchiveCache::Fetch(url, 6);
+    Wait(good);
+    ASSERT_TRUE(good->ok()) << good->error();
+
     GetParam().serve(*server, Archive());
     auto req = ArchiveCache::Fetch(url, 7);
     Wait(req);
     EXPECT_FALSE(req->ok());
     EXPECT_THAT(req->error(), HasSubstr(GetParam().error));
     EXPECT_FALSE(ArchiveCache::IsCached(url, 7));
-    EXPECT_THAT(CacheFiles(), ElementsAre("address.txt"));  // no partial file either
+    EXPECT_THAT(CacheFiles(), ElementsAre("6.zip", "address.txt"));  // no partial file, the old one kept
     auto taken = req->Take();
     EXPECT_FALSE(taken);
     EXPECT_FALSE(SceneManager::CanLoad("prod.demo"));
+    auto old = ArchiveCache::Fetch(url, 6);
+    ASSERT_TRUE(old->isDone());
+    EXPECT_TRUE(old->fromCache());
+    EXPECT_TRUE(old->Take());
     EXPECT_EQ(std::filesystem::exists(data.path + "/../escape.txt"), false);
 }
 
