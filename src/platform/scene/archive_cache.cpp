@@ -69,8 +69,6 @@ std::shared_ptr<ArchiveRequest> ArchiveCache::Fetch(std::string address, uint32_
         req->Finish("download of " + address + " failed: " + made.error());
         return req;
     }
-    std::string note = Files::Join(dir, "address.txt");
-    if (!Files::Exists(note)) Files::WriteAtomic(note, address + "\n");
     std::optional<HttpCredentials> credentials;
     if (s_credentials) credentials = s_credentials();
     ArchiveRequest* raw = req.get();

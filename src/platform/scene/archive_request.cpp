@@ -74,6 +74,9 @@ void ArchiveRequest::Download(std::stop_token stop, std::optional<HttpCredential
         return Finish(what + " failed: HTTP " + std::to_string(res.status()) + " " + res.statusName());
     if (auto len = res.contentLength()) m_total = *len;
 
+    // The folder again: a failed fetch of the same address may have removed it meanwhile.
+    if (auto made = Files::MakeDirs(fs::path(target).parent_path().string()); !made)
+        return Finish(what + " failed: " + made.error());
     std::string temp = Files::TempNameFor(target);
     std::FILE* out = std::fopen(temp.c_str(), "wbx");
     if (!out) return Finish(what + " failed: cannot create " + temp);
@@ -81,6 +84,8 @@ void ArchiveRequest::Download(std::stop_token stop, std::optional<HttpCredential
         if (out) std::fclose(out);
         out = nullptr;
         Files::Remove(temp);
+        std::error_code ec;
+        fs::remove(fs::path(target).parent_path(), ec);  // only when nothing else is in it
         Finish(what + " failed: " + why);
     };
     std::vector<char> buf(1 << 16);
@@ -105,11 +110,14 @@ void ArchiveRequest::Download(std::stop_token stop, std::optional<HttpCredential
     if (stop.stop_requested()) return abandon("abandoned");
     if (auto moved = Files::CommitTemp(temp, target); !moved) return abandon(moved.error());
 
-    // One copy per address: the versions it replaces go.
+    // One copy per address: the versions it replaces go. The address is noted for people
+    // looking into the folder.
     std::error_code ec;
     fs::path keep(target);
     for (auto& e : fs::directory_iterator(keep.parent_path(), ec))
         if (e.path().extension() == ".zip" && e.path().filename() != keep.filename()) fs::remove(e.path(), ec);
+    std::string note = (keep.parent_path() / "address.txt").string();
+    if (!Files::Exists(note)) Files::WriteAtomic(note, m_address + "\n");
     Finish("");
 }
 

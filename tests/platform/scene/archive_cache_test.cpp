@@ -299,7 +299,7 @@ TEST_F(ArchiveCacheTest, ReportsProgressAndCanBeAbandonedMidway) {
     EXPECT_EQ(req->progress(), share);
     req->Dispose();  // returns once the thread has ended
     EXPECT_FALSE(ArchiveCache::IsCached(url, 5));
-    EXPECT_THAT(CacheFiles(), ElementsAre("address.txt"));
+    EXPECT_THAT(CacheFiles(), ElementsAre());
     server->ReleaseStalls();
 }
 
