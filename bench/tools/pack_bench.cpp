@@ -1,7 +1,7 @@
 // vistel-pack throughput (MB/s of content packed) on the demo catalogue and on a
 // generated catalogue of about 1 GB, against `cp -r` of the same tree in the same run.
 //
-// The generated catalogue has the shape of a real one: a few large videos, several
+// Arg: worker threads. The generated catalogue has the shape of a real one: a few large videos, several
 // hundred pictures, many small documents and icons, and three scene folders whose
 // meshes are deflated into archives. Packs run without the final flush to disk
 // (--no-sync), as does the reference copy: both measure the work, not the disk.
@@ -184,15 +184,17 @@ double CopySeconds(const Catalogue& cat) {
 void PackCatalogue(benchmark::State& state, const Catalogue& cat) {
     vistel::pack::PackOptions options;
     options.src = cat.src;
-    options.out = TempFolder("out");
     options.sync = false;
     options.jobs = unsigned(state.range(0));
     double packSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         copySeconds += CopySeconds(cat);
+        // Into a fresh folder, as the copy: replacing an older tree would add its removal.
+        options.out = TempFolder("out");
         const auto start = Clock::now();
         const auto result = vistel::pack::Packer::Pack(options);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        fs::remove_all(options.out);
         if (result.status != vistel::pack::PackResult::Status::Packed) {
             state.SkipWithError(("the pack failed: " + (result.problems.empty() ? "" : result.problems[0])).c_str());
             break;
@@ -200,7 +202,6 @@ void PackCatalogue(benchmark::State& state, const Catalogue& cat) {
         state.SetIterationTime(seconds);
         packSeconds += seconds;
     }
-    fs::remove_all(options.out);
     const double mb = double(cat.bytes) / 1e6 * double(state.iterations());
     state.counters["MB"] = double(cat.bytes) / 1e6;
     state.counters["pack_MB/s"] = mb / packSeconds;
@@ -211,8 +212,23 @@ void PackCatalogue(benchmark::State& state, const Catalogue& cat) {
 void BM_PackDemo(benchmark::State& state) { PackCatalogue(state, DemoCatalogue()); }
 void BM_PackLargeCatalogue(benchmark::State& state) { PackCatalogue(state, LargeCatalogue()); }
 
+// The same catalogue without its scene folders: copying and checksumming alone, with no
+// archive to deflate.
+void BM_PackLargeCatalogueFilesOnly(benchmark::State& state) {
+    const Catalogue& full = LargeCatalogue();
+    Catalogue files;
+    files.src = full.src;
+    const std::string aside = full.src + ".scenes";
+    fs::rename(full.src + "/scenes", aside);
+    files.bytes = TreeBytes(files.src);
+    PackCatalogue(state, files);
+    fs::rename(aside, full.src + "/scenes");
+    files.src.clear();  // not this one's to remove
+}
+
 BENCHMARK(BM_PackDemo)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackLargeCatalogue)->Arg(1)->Arg(4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackLargeCatalogueFilesOnly)->Arg(1)->Arg(4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

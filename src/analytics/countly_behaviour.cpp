@@ -328,7 +328,9 @@ bool CountlyBehaviour::OnMessage(std::string_view name, const MessageArg& arg) {
 
 void CountlyBehaviour::Awake() {
     const std::string folder = Files::DataPath();
-    bufcacheFilename = Files::Join(folder, BUFCACHE_FILENAME);
+    // Consent may have opened a session before this ran (a consent component woken first);
+    // its sender already reads the name, which is the same one.
+    if (bufcacheFilename.empty()) bufcacheFilename = Files::Join(folder, BUFCACHE_FILENAME);
     if (!Files::IsDirectory(folder))
         if (auto made = Files::MakeDirs(folder); !made) Log::Error("CountlyBehaviour.Awake: " + made.error());
 }

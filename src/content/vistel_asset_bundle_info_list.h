@@ -24,6 +24,14 @@ public:
     std::vector<VistelAssetBundleInfo> bundles;
 
     void Fields(FieldVisitor& v);
+
+    // Whether the scene `name` was downloaded in exactly this version. With several
+    // entries of that name the last one decides; without one, false. Main thread.
+    bool WasDownloaded(const std::string& name, uint32_t bundleVersion) const;
+    // Gives every entry of that name this version (or appends one when there is none),
+    // then saves the loader's list (VistelAssetLoader::SaveVistelAssetBundleInfoList).
+    // Main thread.
+    void SetBundleVersion(const std::string& name, uint32_t bundleVersion);
 };
 
 }  // namespace vistel

@@ -43,6 +43,7 @@ std::string VistelAssetLoader::assetListFilename = "AR_media_uploads.json";
 bool VistelAssetLoader::configReady = false;
 std::atomic<bool> VistelAssetLoader::assetsError{false};
 std::shared_ptr<VistelConfig> VistelAssetLoader::config;
+std::string VistelAssetLoader::vistelAssetBundleInfoPrefKey = "vistelAssetBundleInfos";
 bool VistelAssetLoader::ApplicationLowMemoryWarning = false;
 std::string VistelAssetLoader::Version = "4.1.2";
 std::string VistelAssetLoader::LoadedProduct;

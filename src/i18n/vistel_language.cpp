@@ -1,5 +1,7 @@
 #include "i18n/vistel_language.h"
 
+#include "content/vistel_asset_loader.h"
+#include "content/vistel_config.h"
 #include "platform/log/log.h"
 #include "platform/store/prefs.h"
 
@@ -17,6 +19,13 @@ void VistelLanguage::SetLanguage(const std::string& value) {
 void VistelLanguage::Start() {
     if (!Prefs::HasKey(PREF_KEY_LANG)) return;
     language = Prefs::GetString(PREF_KEY_LANG, language);
+    // Before the configuration is ready any code is accepted; a later start checks again.
+    const auto& config = VistelAssetLoader::Config();
+    if (!VistelAssetLoader::ConfigReady() || !config || config->languages.empty() || config->ValidLanguage(language))
+        return;
+    const std::string first = config->languages.front();
+    Log::Warning("VistelLanguage pref language invalid : " + language + ", using " + first);
+    SetLanguage(first);
 }
 
 void VistelLanguage::ResetStatics() {

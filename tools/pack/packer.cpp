@@ -107,9 +107,9 @@ Result<uint32_t> CopyFile(const SourceFile& f, const std::string& dst, std::vect
 
     uLong crc = crc32(0L, Z_NULL, 0);
     if (f.size > 0) {
-        void* map = ::mmap(nullptr, f.size, PROT_READ, MAP_SHARED, out.get(), 0);
+        // Mapped in one go: the pages were just written and are in memory.
+        void* map = ::mmap(nullptr, f.size, PROT_READ, MAP_SHARED | MAP_POPULATE, out.get(), 0);
         if (map == MAP_FAILED) return Fail(Errno("cannot read back " + dst));
-        ::madvise(map, f.size, MADV_SEQUENTIAL);
         const auto* bytes = static_cast<const unsigned char*>(map);
         for (uint64_t off = 0; off < f.size; off += kChunk) {
             const uint64_t n = std::min<uint64_t>(kChunk, f.size - off);

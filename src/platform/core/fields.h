@@ -78,6 +78,10 @@ struct OptionalAccess {
 struct StructAccess {
     virtual ~StructAccess() = default;
     virtual void Visit(FieldVisitor& v) = 0;
+    // The record's storage, when known: document readers reach the members that a
+    // declaration hands over by reference at their offset within it.
+    virtual void* Address() { return nullptr; }
+    virtual size_t Size() const { return 0; }
 };
 
 template <class T>
@@ -207,6 +211,8 @@ struct StructAccessOf final : StructAccess {
     explicit StructAccessOf(T& t) : value(t) {}
     T& value;
     void Visit(FieldVisitor& v) override { value.Fields(v); }
+    void* Address() override { return &value; }
+    size_t Size() const override { return sizeof(T); }
 };
 
 }  // namespace fields_detail

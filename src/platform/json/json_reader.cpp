@@ -13,49 +13,110 @@ namespace vistel {
 
 namespace {
 
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-using simdjson::dom::object;
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
 
 constexpr size_t kNone = size_t(-1);
+// Far deeper than any record nests, and shallow enough for the stack of any thread:
+// documents nested deeper fail.
+constexpr int kMaxDepth = 256;
 
-// The declared names of one record type, in declaration order.
+// Field names are short: a plain loop beats a call to memcmp.
+inline bool SameName(std::string_view a, std::string_view b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+enum class Kind : uint8_t {
+    Bool, Int32, Uint32, Int64, Float, Double, String, Vec2, Vec3, Vec4, Quat, Color, Curve,
+    Ref, Asset, List, Struct, Optional,
+};
+
+// One declared field of a record type. Plain values that the declaration hands over
+// as the record's own members are written at their offset; lists, nested records,
+// optional values and converted values (enumerations) go through the declaration.
+struct Entry {
+    std::string name;
+    Kind kind;
+    ptrdiff_t offset;  // -1: through the declaration
+    bool plain;        // no quote or backslash: comparable with a member's raw name
+};
+
+// The declared fields of one record type, in declaration order. Built once per type,
+// so a type's Fields() must declare the same names for every instance.
 struct FieldTable {
-    std::vector<std::string> names;
+    std::vector<Entry> entries;
 
     // Documents usually list members in declaration order, so the field after the
     // last match is tried first.
     size_t Find(std::string_view key, size_t hint) const {
-        if (hint < names.size() && names[hint] == key) return hint;
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == key) return i;
+        if (hint < entries.size() && SameName(entries[hint].name, key)) return hint;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (SameName(entries[i].name, key)) return i;
         return kNone;
+    }
+    // The same on a member's name as it stands in the document; a name written with
+    // escapes matches nothing here and is unescaped and looked up with Find.
+    size_t FindRaw(od::raw_json_string key, size_t hint) const {
+        const char* raw = key.raw();
+        if (hint < entries.size() && RawIs(raw, entries[hint])) return hint;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (RawIs(raw, entries[i])) return i;
+        return kNone;
+    }
+    // The raw name runs up to its closing quote; the document buffer is padded, so
+    // reading one byte past a shorter name is safe (and mismatches on the quote).
+    static bool RawIs(const char* raw, const Entry& e) {
+        if (!e.plain) return false;
+        const char* p = e.name.data();
+        size_t n = e.name.size();
+        for (size_t i = 0; i < n; ++i)
+            if (raw[i] != p[i]) return false;
+        return raw[n] == '"';
     }
 };
 
-class NameCollector final : public FieldVisitor {
+class TableBuilder final : public FieldVisitor {
 public:
-    std::vector<std::string> names;
-    void Add(std::string_view n) { names.emplace_back(n); }
-    void Field(std::string_view n, bool&) override { Add(n); }
-    void Field(std::string_view n, int32_t&) override { Add(n); }
-    void Field(std::string_view n, uint32_t&) override { Add(n); }
-    void Field(std::string_view n, int64_t&) override { Add(n); }
-    void Field(std::string_view n, float&) override { Add(n); }
-    void Field(std::string_view n, double&) override { Add(n); }
-    void Field(std::string_view n, std::string&) override { Add(n); }
-    void Field(std::string_view n, Vec2&) override { Add(n); }
-    void Field(std::string_view n, Vec3&) override { Add(n); }
-    void Field(std::string_view n, Vec4&) override { Add(n); }
-    void Field(std::string_view n, Quat&) override { Add(n); }
-    void Field(std::string_view n, Color&) override { Add(n); }
-    void Field(std::string_view n, Curve&) override { Add(n); }
-    void Field(std::string_view n, RefAccess&) override { Add(n); }
-    void Field(std::string_view n, AssetAccess&) override { Add(n); }
-    void Field(std::string_view n, ListAccess&) override { Add(n); }
-    void Field(std::string_view n, StructAccess&) override { Add(n); }
-    void Field(std::string_view n, OptionalAccess&) override { Add(n); }
+    TableBuilder(const char* base, size_t size) : m_base(base), m_size(size) {}
+    std::vector<Entry> entries;
+
+    void Field(std::string_view n, bool& v) override { Add(n, Kind::Bool, &v, sizeof v); }
+    void Field(std::string_view n, int32_t& v) override { Add(n, Kind::Int32, &v, sizeof v); }
+    void Field(std::string_view n, uint32_t& v) override { Add(n, Kind::Uint32, &v, sizeof v); }
+    void Field(std::string_view n, int64_t& v) override { Add(n, Kind::Int64, &v, sizeof v); }
+    void Field(std::string_view n, float& v) override { Add(n, Kind::Float, &v, sizeof v); }
+    void Field(std::string_view n, double& v) override { Add(n, Kind::Double, &v, sizeof v); }
+    void Field(std::string_view n, std::string& v) override { Add(n, Kind::String, &v, sizeof v); }
+    void Field(std::string_view n, Vec2& v) override { Add(n, Kind::Vec2, &v, sizeof v); }
+    void Field(std::string_view n, Vec3& v) override { Add(n, Kind::Vec3, &v, sizeof v); }
+    void Field(std::string_view n, Vec4& v) override { Add(n, Kind::Vec4, &v, sizeof v); }
+    void Field(std::string_view n, Quat& v) override { Add(n, Kind::Quat, &v, sizeof v); }
+    void Field(std::string_view n, Color& v) override { Add(n, Kind::Color, &v, sizeof v); }
+    void Field(std::string_view n, Curve& v) override { Add(n, Kind::Curve, &v, sizeof v); }
+    void Field(std::string_view n, RefAccess&) override { Add(n, Kind::Ref, nullptr, 0); }
+    void Field(std::string_view n, AssetAccess&) override { Add(n, Kind::Asset, nullptr, 0); }
+    void Field(std::string_view n, ListAccess&) override { Add(n, Kind::List, nullptr, 0); }
+    void Field(std::string_view n, StructAccess&) override { Add(n, Kind::Struct, nullptr, 0); }
+    void Field(std::string_view n, OptionalAccess&) override { Add(n, Kind::Optional, nullptr, 0); }
+
+private:
+    void Add(std::string_view n, Kind kind, const void* field, size_t size) {
+        ptrdiff_t offset = -1;
+        auto p = static_cast<const char*>(field);
+        // Only a member lying wholly inside the record can be reached by offset; a
+        // temporary the declaration converts through (an enumeration) cannot.
+        if (p && m_base && p >= m_base && p + size <= m_base + m_size) offset = p - m_base;
+        bool plain = n.find_first_of("\"\\") == std::string_view::npos;
+        entries.push_back({std::string(n), kind, offset, plain});
+    }
+    const char* m_base;
+    size_t m_size;
 };
 
 // Tables live for the process; one per record type (the access object's dynamic
@@ -68,10 +129,10 @@ const FieldTable& SharedTable(StructAccess& s) {
         std::lock_guard lock(mutex);
         if (auto it = tables.find(type); it != tables.end()) return *it->second;
     }
-    NameCollector collector;
-    s.Visit(collector);
+    TableBuilder builder(static_cast<const char*>(s.Address()), s.Size());
+    s.Visit(builder);
     auto table = std::make_unique<FieldTable>();
-    table->names = std::move(collector.names);
+    table->entries = std::move(builder.entries);
     std::lock_guard lock(mutex);
     auto [it, added] = tables.try_emplace(type, std::move(table));
     return *it->second;
@@ -83,296 +144,64 @@ std::string IntegerRange() {
            std::to_string(std::numeric_limits<I>::max());
 }
 
-bool Number(element e, double& out) {
-    switch (e.type()) {
-        case element_type::INT64: out = double(e.get_int64().value_unsafe()); return true;
-        case element_type::UINT64: out = double(e.get_uint64().value_unsafe()); return true;
-        case element_type::DOUBLE: out = e.get_double().value_unsafe(); return true;
-        default: return false;
-    }
-}
+class Reader;
 
-bool SingleNumber(element e, float& out) {
-    double d;
-    if (!Number(e, d)) return false;
-    float f = float(d);
-    if (!std::isfinite(f)) return false;
-    out = f;
-    return true;
-}
+// Hands the one declared field it is aimed at to the reader together with a value;
+// every other field of the declaration is passed over.
+class Aim final : public FieldVisitor {
+public:
+    // `name` empty: the first field visited (a list element, an optional's value).
+    // `v` null: the field is visited but keeps its value.
+    Aim(Reader& r, od::value* v, std::string_view name, bool any) : m_r(r), m_v(v), m_name(name), m_any(any) {}
+    bool hit = false;
 
-// Reads up to N float components, by name from an object or by position from an
-// array of `minCount` to N numbers. Absent members keep their values.
-template <size_t N>
-bool Components(element e, const char* const (&names)[N], size_t minCount, float (&out)[N]) {
-    object obj;
-    if (!e.get_object().get(obj)) {
-        for (auto member : obj) {
-            for (size_t i = 0; i < N; ++i) {
-                if (member.key != names[i]) continue;
-                if (member.value.is_null()) break;
-                if (!SingleNumber(member.value, out[i])) return false;
-                break;
-            }
-        }
-        return true;
-    }
-    array arr;
-    if (e.get_array().get(arr)) return false;
-    size_t n = arr.size();
-    if (n < minCount || n > N) return false;
-    size_t i = 0;
-    for (element item : arr)
-        if (!SingleNumber(item, out[i++])) return false;
-    return true;
-}
+    void Field(std::string_view n, bool& x) override { On(n, x); }
+    void Field(std::string_view n, int32_t& x) override { On(n, x); }
+    void Field(std::string_view n, uint32_t& x) override { On(n, x); }
+    void Field(std::string_view n, int64_t& x) override { On(n, x); }
+    void Field(std::string_view n, float& x) override { On(n, x); }
+    void Field(std::string_view n, double& x) override { On(n, x); }
+    void Field(std::string_view n, std::string& x) override { On(n, x); }
+    void Field(std::string_view n, Vec2& x) override { On(n, x); }
+    void Field(std::string_view n, Vec3& x) override { On(n, x); }
+    void Field(std::string_view n, Vec4& x) override { On(n, x); }
+    void Field(std::string_view n, Quat& x) override { On(n, x); }
+    void Field(std::string_view n, Color& x) override { On(n, x); }
+    void Field(std::string_view n, Curve& x) override { On(n, x); }
+    void Field(std::string_view n, RefAccess& x) override { On(n, x); }
+    void Field(std::string_view n, AssetAccess& x) override { On(n, x); }
+    void Field(std::string_view n, ListAccess& x) override { On(n, x); }
+    void Field(std::string_view n, StructAccess& x) override { On(n, x); }
+    void Field(std::string_view n, OptionalAccess& x) override { On(n, x); }
 
-class Reader final : public FieldVisitor {
+private:
+    template <class X>
+    void On(std::string_view n, X& x);
+
+    Reader& m_r;
+    od::value* m_v;
+    std::string_view m_name;
+    bool m_any;
+};
+
+class Reader {
 public:
     bool failed = false;
     std::string error;
 
-    void ReadRecord(StructAccess& s, object obj) {
-        const FieldTable& table = Table(s);
-        size_t depth = m_frames.size();
-        if (m_slots.size() <= depth) m_slots.emplace_back();
-        {
-            auto& slots = m_slots[depth];
-            slots.assign(table.names.size(), Slot{});
-            size_t hint = 0;
-            for (auto member : obj) {
-                size_t i = table.Find(member.key, hint);
-                if (i == kNone) continue;
-                // A later member of the same name wins; a null one makes it missing.
-                slots[i] = Slot{member.value, !member.value.is_null()};
-                hint = i + 1;
-            }
-        }
-        m_frames.push_back(Frame{&table, 0, depth, obj});
-        s.Visit(*this);
-        m_frames.pop_back();
+    void Invalid(error_code e) {
+        if (failed) return;
+        failed = true;
+        error = std::string("not valid JSON: ") + simdjson::error_message(e);
     }
 
-    void Field(std::string_view n, bool& v) override {
-        element e;
-        if (!Take(n, e)) return;
-        if (e.get_bool().get(v)) Fail(n, "expected true or false");
-    }
-    void Field(std::string_view n, int32_t& v) override { Integer(n, v); }
-    void Field(std::string_view n, uint32_t& v) override { Integer(n, v); }
-    void Field(std::string_view n, int64_t& v) override { Integer(n, v); }
-    void Field(std::string_view n, float& v) override {
-        element e;
-        if (!Take(n, e)) return;
-        double d;
-        if (!Number(e, d)) return Fail(n, "expected a number");
-        if (!SingleNumber(e, v)) Fail(n, "number out of single-precision range");
-    }
-    void Field(std::string_view n, double& v) override {
-        element e;
-        if (!Take(n, e)) return;
-        if (!Number(e, v)) Fail(n, "expected a number");
-    }
-    void Field(std::string_view n, std::string& v) override {
-        element e;
-        if (!Take(n, e)) return;
-        std::string_view s;
-        if (e.get_string().get(s)) return Fail(n, "expected a text");
-        v.assign(s.data(), s.size());
-    }
-    void Field(std::string_view n, Vec2& v) override {
-        static const char* const names[] = {"x", "y"};
-        Vector(n, names, 2, v, "expected {\"x\", \"y\"} or [x, y]");
-    }
-    void Field(std::string_view n, Vec3& v) override {
-        static const char* const names[] = {"x", "y", "z"};
-        Vector(n, names, 3, v, "expected {\"x\", \"y\", \"z\"} or [x, y, z]");
-    }
-    void Field(std::string_view n, Vec4& v) override {
-        static const char* const names[] = {"x", "y", "z", "w"};
-        Vector(n, names, 4, v, "expected {\"x\", \"y\", \"z\", \"w\"} or [x, y, z, w]");
-    }
-    void Field(std::string_view n, Quat& v) override {
-        static const char* const names[] = {"x", "y", "z", "w"};
-        element e;
-        if (!Take(n, e)) return;
-        float a[4] = {v.x, v.y, v.z, v.w};
-        if (!Components(e, names, 4, a)) return Fail(n, "expected {\"x\", \"y\", \"z\", \"w\"} or [x, y, z, w]");
-        Quat q(a[3], a[0], a[1], a[2]);
-        float len = glm::length(q);
-        if (!(len > 0) || !std::isfinite(len)) return Fail(n, "expected a rotation (a quaternion of non-zero length)");
-        v = q / len;
-    }
-    void Field(std::string_view n, Color& v) override {
-        static const char* const names[] = {"r", "g", "b", "a"};
-        element e;
-        if (!Take(n, e)) return;
-        float a[4] = {v.r, v.g, v.b, v.a};
-        if (!Components(e, names, 3, a)) return Fail(n, "expected {\"r\", \"g\", \"b\", \"a\"} or [r, g, b(, a)]");
-        v = {a[0], a[1], a[2], a[3]};
-    }
-    void Field(std::string_view n, Curve& v) override {
-        static const char* const names[] = {"time", "value", "inTangent", "outTangent"};
-        element e;
-        if (!Take(n, e)) return;
-        array arr;
-        if (e.get_array().get(arr)) return Fail(n, "expected a list of curve keys");
-        std::vector<Curve::Key> keys;
-        keys.reserve(arr.size());
-        for (element item : arr) {
-            float a[4] = {0, 0, 0, 0};
-            if (!Components(item, names, 2, a))
-                return Fail(n, "expected curve keys [time, value, inTangent, outTangent]");
-            keys.push_back({a[0], a[1], a[2], a[3]});
-        }
-        v = Curve(std::move(keys));
-    }
-    void Field(std::string_view n, RefAccess&) override {
-        element e;
-        if (Take(n, e)) Fail(n, "references cannot be read from a document");
-    }
-    void Field(std::string_view n, AssetAccess&) override {
-        element e;
-        if (Take(n, e)) Fail(n, "assets cannot be read from a document");
-    }
-    void Field(std::string_view n, ListAccess& l) override {
-        element e;
-        if (!Take(n, e)) return;
-        array arr;
-        if (e.get_array().get(arr)) return Fail(n, "expected an array");
-        // The document's list replaces the whole list, with fresh elements.
-        l.Resize(0);
-        l.Resize(arr.size());
-        m_path.push_back({n, kNone});
-        size_t i = 0;
-        for (element item : arr) {
-            if (failed) break;
-            m_path.push_back({{}, i});
-            m_pending = item;
-            m_hasPending = true;
-            l.VisitElement(i, *this, "");
-            m_hasPending = false;
-            m_path.pop_back();
-            ++i;
-        }
-        m_path.pop_back();
-    }
-    void Field(std::string_view n, StructAccess& s) override {
-        element e;
-        if (!Take(n, e)) return;
-        object obj;
-        if (e.get_object().get(obj)) return Fail(n, "expected an object");
-        m_path.push_back({n, kNone});
-        ReadRecord(s, obj);
-        m_path.pop_back();
-    }
-    void Field(std::string_view n, OptionalAccess& o) override {
-        element e;
-        if (!Take(n, e)) return;
-        o.Emplace();
-        m_pending = e;
-        m_hasPending = true;
-        o.VisitValue(*this, n);
-        m_hasPending = false;
-    }
-
-private:
-    struct Slot {
-        element value;
-        bool present = false;
-    };
-    struct Frame {
-        const FieldTable* table;
-        size_t next;
-        size_t depth;
-        object obj;
-    };
-    struct PathPart {
-        std::string_view name;
-        size_t index;  // kNone for a named part
-    };
-
-    const FieldTable& Table(StructAccess& s) {
-        const std::type_info& type = typeid(s);
-        for (auto& [t, table] : m_tables)
-            if (t == &type || *t == type) return *table;
-        const FieldTable& table = SharedTable(s);
-        m_tables.emplace_back(&type, &table);
-        return table;
-    }
-
-    // The value for the field being visited: a pending list element or optional
-    // value, else the current object's member matched to the next declared name.
-    bool Take(std::string_view name, element& out) {
-        if (m_hasPending) {
-            m_hasPending = false;
-            out = m_pending;
-            return !failed && !out.is_null();
-        }
-        if (failed || m_frames.empty()) return false;
-        Frame& f = m_frames.back();
-        size_t i = f.next++;
-        const auto& names = f.table->names;
-        if (i < names.size() && names[i] == name) {
-            const Slot& slot = m_slots[f.depth][i];
-            if (!slot.present) return false;
-            out = slot.value;
-            return true;
-        }
-        // A declaration that did not declare the same names as when its table was
-        // built (declared conditionally): look the name up directly.
-        bool found = false;
-        for (auto member : f.obj) {
-            if (member.key != name) continue;
-            found = !member.value.is_null();
-            out = member.value;
-        }
-        return found;
-    }
-
-    template <class I>
-    void Integer(std::string_view n, I& v) {
-        element e;
-        if (!Take(n, e)) return;
-        using L = std::numeric_limits<I>;
-        switch (e.type()) {
-            case element_type::INT64: {
-                int64_t x = e.get_int64().value_unsafe();
-                if (x >= int64_t(L::min()) && (x < 0 || uint64_t(x) <= uint64_t(L::max()))) {
-                    v = I(x);
-                    return;
-                }
-                break;
-            }
-            case element_type::UINT64: {
-                uint64_t x = e.get_uint64().value_unsafe();
-                if (x <= uint64_t(L::max())) {
-                    v = I(x);
-                    return;
-                }
-                break;
-            }
-            case element_type::DOUBLE: {
-                double d = e.get_double().value_unsafe();
-                if (std::floor(d) == d && d >= double(L::min()) && d < std::ldexp(1.0, L::digits)) {
-                    v = I(d);
-                    return;
-                }
-                break;
-            }
-            default: break;
-        }
-        Fail(n, IntegerRange<I>());
-    }
-
-    template <size_t N, class V>
-    void Vector(std::string_view n, const char* const (&names)[N], size_t minCount, V& v, const char* what) {
-        element e;
-        if (!Take(n, e)) return;
-        float a[N];
-        for (size_t i = 0; i < N; ++i) a[i] = v[int(i)];
-        if (!Components(e, names, minCount, a)) return Fail(n, what);
-        for (size_t i = 0; i < N; ++i) v[int(i)] = a[i];
+    // A value of the wrong kind is the document's fault when it is valid JSON, and
+    // "not valid JSON" when simdjson found it malformed.
+    void Bad(error_code e, std::string_view name, std::string_view what) {
+        if (e == simdjson::INCORRECT_TYPE || e == simdjson::NUMBER_OUT_OF_RANGE ||
+            e == simdjson::SUCCESS)
+            Fail(name, what);
+        else Invalid(e);
     }
 
     void Fail(std::string_view name, std::string_view what) {
@@ -384,7 +213,8 @@ private:
             if (!path.empty()) path += '.';
             path += part;
         };
-        for (auto& p : m_path) {
+        for (int i = 0; i < m_depth; ++i) {
+            const PathPart& p = m_path[i];
             if (p.index == kNone) add(p.name);
             else path += "[" + std::to_string(p.index) + "]";
         }
@@ -392,23 +222,421 @@ private:
         error = "field '" + path + "': " + std::string(what);
     }
 
-    std::vector<Frame> m_frames;
-    std::vector<std::vector<Slot>> m_slots;  // one row per nesting depth, reused
-    std::vector<PathPart> m_path;
+    // Reads an object into the record: every member once, in document order.
+    void Read(od::value& v, std::string_view name, StructAccess& s) {
+        od::object obj;
+        if (auto e = v.get_object().get(obj)) return IsNull(v) ? void() : Bad(e, name, "expected an object");
+        if (m_depth >= kMaxDepth) return Fail(name, "nested too deeply");
+        const FieldTable& table = Table(s);
+        char* base = static_cast<char*>(s.Address());
+        m_path[m_depth++] = {name, kNone};
+        size_t hint = 0;
+        for (auto member : obj) {
+            od::field field;
+            if (auto e = std::move(member).get(field)) {
+                Invalid(e);
+                break;
+            }
+            size_t i = table.FindRaw(field.key(), hint);
+            if (i == kNone) {
+                std::string_view key;
+                if (auto e = field.unescaped_key().get(key)) {
+                    Invalid(e);
+                    break;
+                }
+                i = table.Find(key, hint);
+            }
+            od::value& value = field.value();
+            if (i == kNone) {
+                Check(value, m_depth);
+            } else {
+                hint = i + 1;
+                const Entry& entry = table.entries[i];
+                // null counts as missing: the field keeps its value. Plain values
+                // find out on their own when they meet something else (mostly they
+                // do not: that saves a look at every value).
+                if (base && entry.offset >= 0) {
+                    Direct(value, entry, base + entry.offset);
+                } else {
+                    bool null = false;
+                    if (auto e = value.is_null().get(null)) Invalid(e);
+                    else if (!null) Declared(value, entry.name, s);
+                }
+            }
+            if (failed) break;
+        }
+        --m_depth;
+    }
+
+    void Read(od::value& v, std::string_view n, bool& x) {
+        if (auto e = v.get_bool().get(x); e && !IsNull(v)) Bad(e, n, "expected true or false");
+    }
+    void Read(od::value& v, std::string_view n, int32_t& x) { Integer(v, n, x); }
+    void Read(od::value& v, std::string_view n, uint32_t& x) { Integer(v, n, x); }
+    void Read(od::value& v, std::string_view n, int64_t& x) { Integer(v, n, x); }
+    void Read(od::value& v, std::string_view n, float& x) {
+        double d;
+        if (auto e = Number(v, d)) return IsNull(v) ? void() : Bad(e, n, "expected a number");
+        float f = float(d);
+        if (!std::isfinite(f)) return Fail(n, "number out of single-precision range");
+        x = f;
+    }
+    void Read(od::value& v, std::string_view n, double& x) {
+        if (auto e = Number(v, x); e && !IsNull(v)) Bad(e, n, "expected a number");
+    }
+    void Read(od::value& v, std::string_view n, std::string& x) {
+        std::string_view s;
+        if (auto e = v.get_string().get(s)) return IsNull(v) ? void() : Bad(e, n, "expected a text");
+        x.assign(s.data(), s.size());
+    }
+    void Read(od::value& v, std::string_view n, Vec2& x) {
+        static const char* const names[] = {"x", "y"};
+        Vector(v, n, names, 2, x, "expected {\"x\", \"y\"} or [x, y]");
+    }
+    void Read(od::value& v, std::string_view n, Vec3& x) {
+        static const char* const names[] = {"x", "y", "z"};
+        Vector(v, n, names, 3, x, "expected {\"x\", \"y\", \"z\"} or [x, y, z]");
+    }
+    void Read(od::value& v, std::string_view n, Vec4& x) {
+        static const char* const names[] = {"x", "y", "z", "w"};
+        Vector(v, n, names, 4, x, "expected {\"x\", \"y\", \"z\", \"w\"} or [x, y, z, w]");
+    }
+    void Read(od::value& v, std::string_view n, Quat& x) {
+        static const char* const names[] = {"x", "y", "z", "w"};
+        float a[4] = {x.x, x.y, x.z, x.w};
+        if (!Components(v, n, names, 4, a, "expected {\"x\", \"y\", \"z\", \"w\"} or [x, y, z, w]")) return;
+        Quat q(a[3], a[0], a[1], a[2]);
+        float len = glm::length(q);
+        if (!(len > 0) || !std::isfinite(len)) return Fail(n, "expected a rotation (a quaternion of non-zero length)");
+        x = q / len;
+    }
+    void Read(od::value& v, std::string_view n, Color& x) {
+        static const char* const names[] = {"r", "g", "b", "a"};
+        float a[4] = {x.r, x.g, x.b, x.a};
+        if (!Components(v, n, names, 3, a, "expected {\"r\", \"g\", \"b\", \"a\"} or [r, g, b(, a)]")) return;
+        x = {a[0], a[1], a[2], a[3]};
+    }
+    void Read(od::value& v, std::string_view n, Curve& x) {
+        static const char* const names[] = {"time", "value", "inTangent", "outTangent"};
+        od::array arr;
+        if (auto e = v.get_array().get(arr)) return IsNull(v) ? void() : Bad(e, n, "expected a list of curve keys");
+        std::vector<Curve::Key> keys;
+        for (auto item : arr) {
+            od::value key;
+            if (auto e = std::move(item).get(key)) return Invalid(e);
+            float a[4] = {0, 0, 0, 0};
+            if (!Components(key, n, names, 2, a, "expected curve keys [time, value, inTangent, outTangent]"))
+                return Fail(n, "expected curve keys [time, value, inTangent, outTangent]");
+            keys.push_back({a[0], a[1], a[2], a[3]});
+        }
+        x = Curve(std::move(keys));
+    }
+    void Read(od::value& v, std::string_view n, RefAccess&) {
+        if (!IsNull(v)) Fail(n, "references cannot be read from a document");
+    }
+    void Read(od::value& v, std::string_view n, AssetAccess&) {
+        if (!IsNull(v)) Fail(n, "assets cannot be read from a document");
+    }
+    void Read(od::value& v, std::string_view n, ListAccess& l) {
+        od::array arr;
+        if (auto e = v.get_array().get(arr)) return IsNull(v) ? void() : Bad(e, n, "expected an array");
+        if (m_depth + 2 > kMaxDepth) return Fail(n, "nested too deeply");
+        // The document's list replaces the whole list, with fresh elements. It grows
+        // one element at a time (the vector's own growth is geometric): counting the
+        // elements first would cost a second pass over them.
+        l.Resize(0);
+        m_path[m_depth++] = {n, kNone};
+        size_t i = 0;
+        for (auto item : arr) {
+            od::value element;
+            if (auto e = std::move(item).get(element)) {
+                Invalid(e);
+                break;
+            }
+            bool null = false;
+            if (auto e = element.is_null().get(null)) {
+                Invalid(e);
+                break;
+            }
+            l.Resize(i + 1);
+            // A null element keeps its default, but is still visited: a shared record
+            // is made on its first visit, so the list never holds a null pointer.
+            m_path[m_depth++] = {{}, i};
+            Aim aim(*this, null ? nullptr : &element, {}, true);
+            l.VisitElement(i, aim, "");
+            --m_depth;
+            if (failed) break;
+            ++i;
+        }
+        --m_depth;
+    }
+    void Read(od::value& v, std::string_view n, OptionalAccess& o) {
+        if (IsNull(v)) return;
+        o.Emplace();
+        Aim aim(*this, &v, {}, true);
+        o.VisitValue(aim, n);
+    }
+
+    // Checks a value that no field takes, so that invalid JSON anywhere fails the document.
+    void Check(od::value& v, int depth) {
+        if (depth >= kMaxDepth) return Invalid(simdjson::DEPTH_ERROR);
+        od::json_type type;
+        if (auto e = v.type().get(type)) return Invalid(e);
+        switch (type) {
+            case od::json_type::object: {
+                od::object obj;
+                if (auto e = v.get_object().get(obj)) return Invalid(e);
+                for (auto member : obj) {
+                    od::field field;
+                    if (auto e = std::move(member).get(field)) return Invalid(e);
+                    std::string_view key;
+                    if (auto e = field.unescaped_key().get(key)) return Invalid(e);
+                    Check(field.value(), depth + 1);
+                    if (failed) return;
+                }
+                return;
+            }
+            case od::json_type::array: {
+                od::array arr;
+                if (auto e = v.get_array().get(arr)) return Invalid(e);
+                for (auto item : arr) {
+                    od::value element;
+                    if (auto e = std::move(item).get(element)) return Invalid(e);
+                    Check(element, depth + 1);
+                    if (failed) return;
+                }
+                return;
+            }
+            case od::json_type::string: {
+                std::string_view s;
+                if (auto e = v.get_string().get(s)) Invalid(e);
+                return;
+            }
+            case od::json_type::number: {
+                double d;
+                if (auto e = v.get_double().get(d)) Invalid(e);
+                return;
+            }
+            case od::json_type::boolean: {
+                bool b;
+                if (auto e = v.get_bool().get(b)) Invalid(e);
+                return;
+            }
+            case od::json_type::null: {
+                bool null = false;
+                if (auto e = v.is_null().get(null)) return Invalid(e);
+                if (!null) Invalid(simdjson::N_ATOM_ERROR);
+                return;
+            }
+        }
+    }
+
+private:
+    struct PathPart {
+        std::string_view name;
+        size_t index;  // kNone for a named part
+    };
+
+    // True (and the null consumed) when the value is null; invalid JSON that starts
+    // like null is reported.
+    bool IsNull(od::value& v) {
+        bool null = false;
+        if (auto e = v.is_null().get(null)) Invalid(e);
+        return null;
+    }
+
+    const FieldTable& Table(StructAccess& s) {
+        const std::type_info& type = typeid(s);
+        if (&type == m_lastType) return *m_lastTable;
+        m_lastType = &type;
+        m_lastTable = &TableOf(s, type);
+        return *m_lastTable;
+    }
+    const FieldTable& TableOf(StructAccess& s, const std::type_info& type) {
+        for (auto& [t, table] : m_tables)
+            if (t == &type) return *table;
+        for (auto& [t, table] : m_tables)
+            if (*t == type) return *table;
+        const FieldTable& table = SharedTable(s);
+        m_tables.emplace_back(&type, &table);
+        return table;
+    }
+
+    void Direct(od::value& v, const Entry& entry, char* p) {
+        std::string_view n = entry.name;
+        switch (entry.kind) {
+            case Kind::Bool: return Read(v, n, *reinterpret_cast<bool*>(p));
+            case Kind::Int32: return Read(v, n, *reinterpret_cast<int32_t*>(p));
+            case Kind::Uint32: return Read(v, n, *reinterpret_cast<uint32_t*>(p));
+            case Kind::Int64: return Read(v, n, *reinterpret_cast<int64_t*>(p));
+            case Kind::Float: return Read(v, n, *reinterpret_cast<float*>(p));
+            case Kind::Double: return Read(v, n, *reinterpret_cast<double*>(p));
+            case Kind::String: return Read(v, n, *reinterpret_cast<std::string*>(p));
+            case Kind::Vec2: return Read(v, n, *reinterpret_cast<Vec2*>(p));
+            case Kind::Vec3: return Read(v, n, *reinterpret_cast<Vec3*>(p));
+            case Kind::Vec4: return Read(v, n, *reinterpret_cast<Vec4*>(p));
+            case Kind::Quat: return Read(v, n, *reinterpret_cast<Quat*>(p));
+            case Kind::Color: return Read(v, n, *reinterpret_cast<Color*>(p));
+            case Kind::Curve: return Read(v, n, *reinterpret_cast<Curve*>(p));
+            default: return Invalid(simdjson::UNEXPECTED_ERROR);  // never given an offset
+        }
+    }
+
+    // A field reached through the declaration: walk it to the field of this name.
+    void Declared(od::value& v, std::string_view name, StructAccess& s) {
+        Aim aim(*this, &v, name, false);
+        s.Visit(aim);
+        if (!aim.hit) Check(v, m_depth);
+    }
+
+    static error_code Number(od::value& v, double& out) {
+        od::json_type type;
+        if (auto e = v.type().get(type)) return e;
+        if (type != od::json_type::number) return simdjson::INCORRECT_TYPE;
+        return v.get_double().get(out);
+    }
+
+    template <class I>
+    void Integer(od::value& v, std::string_view n, I& x) {
+        using L = std::numeric_limits<I>;
+        // Most numbers in documents are integers that fit: one attempt, which leaves
+        // the value untouched when it fails.
+        int64_t fast;
+        if (v.get_int64().get(fast) == simdjson::SUCCESS) {
+            if (fast >= int64_t(L::min()) && (fast < 0 || uint64_t(fast) <= uint64_t(L::max()))) x = I(fast);
+            else Fail(n, IntegerRange<I>());
+            return;
+        }
+        od::json_type type;
+        if (auto e = v.type().get(type)) return Invalid(e);
+        if (type == od::json_type::null && IsNull(v)) return;
+        if (type != od::json_type::number) return Fail(n, IntegerRange<I>());
+        od::number_type kind;
+        if (auto e = v.get_number_type().get(kind)) return Bad(e, n, IntegerRange<I>());
+        switch (kind) {
+            case od::number_type::signed_integer: {
+                int64_t i;
+                if (auto e = v.get_int64().get(i)) return Bad(e, n, IntegerRange<I>());
+                if (i >= int64_t(L::min()) && (i < 0 || uint64_t(i) <= uint64_t(L::max()))) {
+                    x = I(i);
+                    return;
+                }
+                break;
+            }
+            case od::number_type::unsigned_integer: {
+                uint64_t u;
+                if (auto e = v.get_uint64().get(u)) return Bad(e, n, IntegerRange<I>());
+                if (u <= uint64_t(L::max())) {
+                    x = I(u);
+                    return;
+                }
+                break;
+            }
+            case od::number_type::floating_point_number: {
+                double d;
+                if (auto e = v.get_double().get(d)) return Bad(e, n, IntegerRange<I>());
+                if (std::floor(d) == d && d >= double(L::min()) && d < std::ldexp(1.0, L::digits)) {
+                    x = I(d);
+                    return;
+                }
+                break;
+            }
+        }
+        Fail(n, IntegerRange<I>());
+    }
+
+    // Up to N float components, by name from an object or by position from an array
+    // of `minCount` to N numbers. Absent members keep their values.
+    template <size_t N>
+    bool Components(od::value& v, std::string_view n, const char* const (&names)[N], size_t minCount, float (&out)[N],
+                    const char* what) {
+        od::json_type type;
+        if (auto e = v.type().get(type)) return Invalid(e), false;
+        if (type == od::json_type::null) return IsNull(v) ? false : (Fail(n, what), false);
+        if (type == od::json_type::object) {
+            od::object obj;
+            if (auto e = v.get_object().get(obj)) return Invalid(e), false;
+            for (auto member : obj) {
+                od::field field;
+                if (auto e = std::move(member).get(field)) return Invalid(e), false;
+                std::string_view key;
+                if (auto e = field.unescaped_key().get(key)) return Invalid(e), false;
+                size_t i = 0;
+                while (i < N && key != names[i]) ++i;
+                if (i == N) {
+                    Check(field.value(), m_depth + 1);
+                    if (failed) return false;
+                    continue;
+                }
+                bool null = false;
+                if (auto e = field.value().is_null().get(null)) return Invalid(e), false;
+                if (null) continue;
+                double d;
+                if (auto e = Number(field.value(), d)) return Bad(e, n, what), false;
+                if (!std::isfinite(float(d))) return Fail(n, what), false;
+                out[i] = float(d);
+            }
+            return true;
+        }
+        if (type != od::json_type::array) return Fail(n, what), false;
+        od::array arr;
+        if (auto e = v.get_array().get(arr)) return Invalid(e), false;
+        size_t i = 0;
+        for (auto item : arr) {
+            od::value element;
+            if (auto e = std::move(item).get(element)) return Invalid(e), false;
+            double d;
+            if (i >= N) return Fail(n, what), false;
+            if (auto e = Number(element, d)) return Bad(e, n, what), false;
+            if (!std::isfinite(float(d))) return Fail(n, what), false;
+            out[i++] = float(d);
+        }
+        if (i < minCount) return Fail(n, what), false;
+        return true;
+    }
+
+    template <size_t N, class V>
+    void Vector(od::value& v, std::string_view n, const char* const (&names)[N], size_t minCount, V& x,
+                const char* what) {
+        float a[N];
+        for (size_t i = 0; i < N; ++i) a[i] = x[int(i)];
+        if (!Components(v, n, names, minCount, a, what)) return;
+        for (size_t i = 0; i < N; ++i) x[int(i)] = a[i];
+    }
+
+    // The names and indices leading to the value being read, for error texts.
+    PathPart m_path[kMaxDepth + 2];
+    int m_depth = 0;
     std::vector<std::pair<const std::type_info*, const FieldTable*>> m_tables;
-    element m_pending;
-    bool m_hasPending = false;
+    const std::type_info* m_lastType = nullptr;
+    const FieldTable* m_lastTable = nullptr;
 };
+
+template <class X>
+void Aim::On(std::string_view n, X& x) {
+    if (hit || m_r.failed) return;
+    if (!m_any && !SameName(n, m_name)) return;
+    hit = true;
+    if (m_v) m_r.Read(*m_v, n, x);
+}
 
 }  // namespace
 
 Result<void> ReadJsonRecord(std::string_view text, StructAccess& root) {
-    auto doc = json_detail::ParseDocument(text);
-    if (doc.error()) return Fail(std::string("not valid JSON: ") + simdjson::error_message(doc.error()));
-    object obj;
-    if (doc.value_unsafe().get_object().get(obj)) return Fail("the document's root is not an object");
+    od::parser& parser = json_detail::OnDemandParser();
+    od::document doc;
+    if (auto e = parser.iterate(json_detail::PaddedCopy(text)).get(doc))
+        return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));
+    od::json_type type;
+    if (auto e = doc.type().get(type)) return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));
+    if (type != od::json_type::object) return Fail("the document's root is not an object");
+    od::value value;
+    if (auto e = doc.get_value().get(value)) return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));
     Reader reader;
-    reader.ReadRecord(root, obj);
+    reader.Read(value, {}, root);
+    // Past the root object only whitespace may follow: the iterator must be at its end.
+    if (!reader.failed && doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        reader.Invalid(simdjson::TRAILING_CONTENT);
     if (reader.failed) return Fail(std::move(reader.error));
     return Ok();
 }

@@ -1,15 +1,21 @@
 #pragma once
-// One simdjson parser per thread, reused from document to document: its buffers grow
-// to the largest document the thread has read, so repeated reads cost no allocations.
+// One simdjson parser of each kind per thread, reused from document to document:
+// their buffers grow to the largest document the thread has read, so repeated reads
+// cost no allocations (and that memory stays with the thread).
 
 #include <simdjson.h>
 
+#include <string_view>
+
 namespace vistel::json_detail {
 
-simdjson::dom::parser& ThreadParser();
-
-// Parses `text` (copied into a padded buffer by simdjson) with the thread's parser.
-// The element stays valid until the thread parses its next document.
+// DOM: the whole document as a tree. The element stays valid until the thread
+// parses its next DOM document.
 simdjson::simdjson_result<simdjson::dom::element> ParseDocument(std::string_view text);
+
+// On-Demand: `text` copied into the thread's padded buffer, ready for iteration.
+// The view stays valid until the thread's next call.
+simdjson::padded_string_view PaddedCopy(std::string_view text);
+simdjson::ondemand::parser& OnDemandParser();
 
 }  // namespace vistel::json_detail

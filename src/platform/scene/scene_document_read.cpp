@@ -12,19 +12,13 @@
 #include "platform/scene/asset_source.h"
 #include "platform/scene/asset_type_registry.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/document_field_resolver.h"
 #include "platform/scene/entry_name.h"
 #include "platform/scene/scene_document.h"
 
 namespace vistel {
 
 namespace {
-
-// A "$asset" reference until the field it lands in says which form it needs.
-class AssetReference final : public Asset {
-public:
-    explicit AssetReference(std::string r) : ref(std::move(r)) {}
-    std::string ref;
-};
 
 struct CompPlan {
     std::string type;
@@ -54,15 +48,14 @@ struct AssetPlan {
     std::shared_ptr<Asset> made;
 };
 
-class Reader {
+class Reader final : public AssetResolver {
 public:
     explicit Reader(const SceneDocument::ReadOptions& o) : m_opt(o) {}
 
     Result<std::vector<Object*>> Run(std::string_view text);
 
-    // Shared with the visitors below.
-    void Error(std::string text) { m_errors.push_back(std::move(text)); }
-    Result<std::shared_ptr<Asset>> Resolve(const std::string& ref, const std::type_info& want);
+    void Error(std::string text) override { m_errors.push_back(std::move(text)); }
+    Result<std::shared_ptr<Asset>> Resolve(const std::string& ref, const std::type_info& want) override;
 
 private:
     void Warn(const std::string& text) {
@@ -93,121 +86,6 @@ private:
 };
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-// Forwards to the visitor of ApplyFields, turning asset references into assets of the
-// field's form and letting an object stand for its component in component references.
-class ResolvingVisitor final : public FieldVisitor {
-public:
-    ResolvingVisitor(FieldVisitor& inner, Reader& r, const std::string& where, std::string prefix)
-        : m_inner(inner), m_reader(r), m_where(where), m_prefix(std::move(prefix)) {}
-
-    void Field(std::string_view n, bool& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, int32_t& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, uint32_t& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, int64_t& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, float& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, double& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, std::string& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, Vec2& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, Vec3& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, Vec4& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, Quat& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, Color& v) override { m_inner.Field(n, v); }
-    void Field(std::string_view n, Curve& v) override { m_inner.Field(n, v); }
-
-    void Field(std::string_view n, RefAccess& r) override {
-        struct Proxy final : RefAccess {
-            RefAccess& in;
-            explicit Proxy(RefAccess& i) : in(i) {}
-            Trackable* Get() const override { return in.Get(); }
-            bool Set(Trackable* t) override {
-                if (in.Set(t)) return true;
-                auto o = dynamic_cast<Object*>(t);
-                if (!o || in.IsObjectRef()) return false;
-                for (auto& c : o->components())
-                    if (in.Set(c.get())) return true;
-                return false;
-            }
-            bool IsObjectRef() const override { return in.IsObjectRef(); }
-            const std::type_info& TargetType() const override { return in.TargetType(); }
-        } p(r);
-        m_inner.Field(n, p);
-    }
-
-    void Field(std::string_view n, AssetAccess& a) override {
-        struct Proxy final : AssetAccess {
-            AssetAccess& in;
-            Reader& reader;
-            std::string place;
-            Proxy(AssetAccess& i, Reader& r, std::string p) : in(i), reader(r), place(std::move(p)) {}
-            std::shared_ptr<Asset> Get() const override { return in.Get(); }
-            bool Set(std::shared_ptr<Asset> asset) override {
-                auto ref = dynamic_cast<AssetReference*>(asset.get());
-                if (!ref) return in.Set(std::move(asset));
-                auto got = reader.Resolve(ref->ref, in.AssetType());
-                if (!got) reader.Error(place + ": " + got.error());
-                else if (!in.Set(*got)) reader.Error(place + ": asset " + Quoted(ref->ref) + " does not fit this field");
-                return true;
-            }
-            const std::type_info& AssetType() const override { return in.AssetType(); }
-        } p(a, m_reader, Place(n));
-        m_inner.Field(n, p);
-    }
-
-    void Field(std::string_view n, ListAccess& l) override {
-        struct Proxy final : ListAccess {
-            ListAccess& in;
-            ResolvingVisitor& outer;
-            std::string path;
-            Proxy(ListAccess& i, ResolvingVisitor& o, std::string p) : in(i), outer(o), path(std::move(p)) {}
-            size_t Size() const override { return in.Size(); }
-            void Resize(size_t n) override { in.Resize(n); }
-            void VisitElement(size_t i, FieldVisitor& v, std::string_view name) override {
-                ResolvingVisitor rv(v, outer.m_reader, outer.m_where, path + "[" + std::to_string(i) + "]");
-                in.VisitElement(i, rv, name);
-            }
-        } p(l, *this, m_prefix + std::string(n));
-        m_inner.Field(n, p);
-    }
-
-    void Field(std::string_view n, OptionalAccess& o) override {
-        struct Proxy final : OptionalAccess {
-            OptionalAccess& in;
-            ResolvingVisitor& outer;
-            Proxy(OptionalAccess& i, ResolvingVisitor& o) : in(i), outer(o) {}
-            bool HasValue() const override { return in.HasValue(); }
-            void Reset() override { in.Reset(); }
-            void Emplace() override { in.Emplace(); }
-            void VisitValue(FieldVisitor& v, std::string_view name) override {
-                ResolvingVisitor rv(v, outer.m_reader, outer.m_where, outer.m_prefix);
-                in.VisitValue(rv, name);
-            }
-        } p(o, *this);
-        m_inner.Field(n, p);
-    }
-
-    void Field(std::string_view n, StructAccess& s) override {
-        struct Proxy final : StructAccess {
-            StructAccess& in;
-            ResolvingVisitor& outer;
-            std::string path;
-            Proxy(StructAccess& i, ResolvingVisitor& o, std::string p) : in(i), outer(o), path(std::move(p)) {}
-            void Visit(FieldVisitor& v) override {
-                ResolvingVisitor rv(v, outer.m_reader, outer.m_where, path);
-                in.Visit(rv);
-            }
-        } p(s, *this, m_prefix + std::string(n) + ".");
-        m_inner.Field(n, p);
-    }
-
-private:
-    std::string Place(std::string_view n) const { return m_where + " field " + Quoted(m_prefix + std::string(n)); }
-
-    FieldVisitor& m_inner;
-    Reader& m_reader;
-    const std::string& m_where;
-    std::string m_prefix;
-};
 
 const FieldMap* AsMap(const FieldValue& v) { return v.As<FieldMap>(); }
 
@@ -479,7 +357,7 @@ void Reader::Apply(CompPlan& cp) {
     Component* comp = cp.made;
     ApplyReport report = ApplyFields(
         [&](FieldVisitor& v) {
-            ResolvingVisitor rv(v, *this, cp.where, "");
+            DocumentFieldResolver rv(v, *this, cp.where, "");
             comp->Fields(rv);
         },
         *converted.As<FieldMap>());
@@ -529,7 +407,7 @@ Result<std::vector<Object*>> Reader::Run(std::string_view text) {
             auto entry = a.entry;
             ApplyReport report = ApplyFields(
                 [&](FieldVisitor& v) {
-                    ResolvingVisitor rv(v, *this, a.where, "");
+                    DocumentFieldResolver rv(v, *this, a.where, "");
                     entry->fields(asset, rv);
                 },
                 *converted.As<FieldMap>());

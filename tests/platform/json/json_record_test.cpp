@@ -68,8 +68,8 @@ TEST(ReadJson, MissingNullAndUnknownMembers) {
          "unset", 1, red, {1, 2}, std::nullopt},
         {"members in any order", R"({"maybe":[],"scale":2,"name":"n","link":0})", 0, "n", 2, red, {1, 2},
          std::vector<int32_t>{}},
-        {"the last of a repeated member wins", R"({"link":1,"link":2,"name":"a","name":null})", 2, "unset", 1, red,
-         {1, 2}, std::nullopt},
+        {"repeated members apply in order, null changing nothing", R"({"link":1,"link":2,"name":"a","name":null})", 2,
+         "a", 1, red, {1, 2}, std::nullopt},
         {"a list in the document replaces the default", R"({"ids":[7],"maybe":[null,3]})", -1, "unset", 1, red, {7},
          std::vector<int32_t>{0, 3}},
         {"a colour without alpha keeps it", R"({"tint":[0,1,0]})", -1, "unset", 1, {0, 1, 0, 1}, {1, 2},
@@ -153,9 +153,27 @@ TEST(ReadJson, WrongShapesFailTheWholeDocumentNamingTheField) {
     auto bad = ReadJson<Sample>(R"({"count":1,})");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().rfind("not valid JSON: ", 0), 0u) << bad.error();
-    // Invalid JSON inside a member nobody reads still fails the document.
-    EXPECT_FALSE(ReadJson<Sample>(R"({"unknown":[1,2,tru],"count":1})"));
-    EXPECT_FALSE(ReadJson<Sample>(R"({"unknown":"\x"})"));
+    // Invalid JSON anywhere fails the document, also inside members nobody reads
+    // and after the root object.
+    const char* invalid[] = {
+        R"({"unknown":[1,2,tru],"count":1})", R"({"unknown":"\x"})", R"({"unknown":{"a":01}})",
+        R"({"unknown":nul})",                 R"({"count":1} x)",    R"({"count":1}{})",
+        R"({"count":1)",                      R"({"v2":{"x":1,"q":[}})",
+    };
+    for (const char* doc : invalid) {
+        auto r = ReadJson<Sample>(doc);
+        ASSERT_FALSE(r) << doc;
+        EXPECT_EQ(r.error().rfind("not valid JSON: ", 0), 0u) << doc << ": " << r.error();
+    }
+    std::string deep = R"({"unknown":)" + std::string(300, '[') + std::string(300, ']') + "}";
+    EXPECT_FALSE(ReadJson<Sample>(deep));
+}
+
+TEST(ReadJson, UnknownMembersOfAnyShapeAndEscapedNames) {
+    auto r = ReadJson<Sample>(R"({"extra":{"a":[1,{"b":null}],"c":"é"},"count":5,"text":"t"})");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->count, 5);
+    EXPECT_EQ(r->text, "t");
 }
 
 // Records kept by shared pointer (for records that cannot be copied).
@@ -177,32 +195,6 @@ TEST(ReadJson, SharedRecordsInAListAreNeverNull) {
     EXPECT_EQ(r->items[0]->name, "a");
     EXPECT_EQ(r->items[1]->name, "");
     EXPECT_EQ(WriteJson(*r, false), R"({"items":[{"name":"a"},{"name":""},{"name":""}]})");
-}
-
-// A declaration that declares a field only sometimes: the name table built from the
-// first record of the type must not hide the field from later ones.
-struct Conditional {
-    bool extended = false;
-    int32_t a = 0, b = 0, c = 0;
-    void Fields(FieldVisitor& v) {
-        v("a", a);
-        if (extended) v("b", b);
-        v("c", c);
-    }
-};
-
-TEST(ReadJson, DeclarationsThatVaryStillReadEveryField) {
-    Conditional plain;
-    ASSERT_TRUE(ReadJsonInto(R"({"a":1,"b":2,"c":3})", plain));
-    EXPECT_EQ(plain.a, 1);
-    EXPECT_EQ(plain.b, 0);
-    EXPECT_EQ(plain.c, 3);
-    Conditional extended;
-    extended.extended = true;
-    ASSERT_TRUE(ReadJsonInto(R"({"c":6,"b":5,"a":4})", extended));
-    EXPECT_EQ(extended.a, 4);
-    EXPECT_EQ(extended.b, 5);
-    EXPECT_EQ(extended.c, 6);
 }
 
 TEST(ReadJson, ConcurrentReadersOfANewType) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/scene/builtin_scenes.h"
+#include "platform/scene/resources.h"
 #include "platform/scene/scene_document.h"
 #include "scene_test_components.h"
 #include "support/engine_fixture.h"
@@ -69,6 +70,22 @@ TEST_F(SceneManagerTest, ReplacingLoadBuildsTheDocumentAtTheNextFrame) {
     EXPECT_EQ(Find("AttachPoint")->transform().localPosition(), Vec3(0, 1, 0));
     EXPECT_EQ(loader->scene(), SceneManager::KeptScene());
     EXPECT_THAT(Calls(), ElementsAre("controller:Awake", "controller:OnEnable", "controller:Start"));
+}
+
+TEST_F(SceneManagerTest, BuiltInAssetsComeFromTheProgramAndAreFreedWhenUnused) {
+    SceneManager::LoadScene("Boot");
+    Step();
+    auto* probe = Find("Loader")->GetComponent<Probe>();
+    ASSERT_TRUE(probe->sprite);
+    ASSERT_TRUE(probe->sprite->texture);
+    EXPECT_EQ(probe->sprite->texture->width(), 3);
+    EXPECT_EQ(probe->sprite->name, "images/logo.png");
+    std::weak_ptr<Texture> texture = probe->sprite->texture;
+    SceneManager::LoadScene("Main");
+    Step();
+    EXPECT_FALSE(texture.expired());  // still cached for the next load
+    EXPECT_EQ(Resources::UnloadUnusedAssets(), 2u);  // the sprite, then its texture
+    EXPECT_TRUE(texture.expired());
 }
 
 TEST_F(SceneManagerTest, AdditiveLoadAndUnloadLeaveTheOtherScenesAlone) {
