@@ -1,25 +1,306 @@
 #include "content/vistel_asset_loader.h"
 
+#include <chrono>
+
+#include "analytics/countly_opt_out.h"
+#include "content/vistel_asset_bundle_info_list.h"
+#include "content/vistel_config.h"
+#include "content/vistel_data_list.h"
+#include "content/vistel_password_modal.h"
+#include "i18n/vistel_text.h"
+#include "platform/core/background.h"
+#include "platform/core/fields.h"
+#include "platform/core/object.h"
+#include "platform/device/application.h"
+#include "platform/device/network.h"
+#include "platform/input/screen.h"
+#include "platform/json/json_reader.h"
+#include "platform/log/log.h"
+#include "platform/media/texture.h"
+#include "platform/net/web_request.h"
+#include "platform/store/files.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+#include "ui/canvas_group_fade.h"
+
 namespace vistel {
 
-std::string VistelAssetLoader::Version = "4.1.2";
-bool VistelAssetLoader::configReady = false;
-std::shared_ptr<VistelConfig> VistelAssetLoader::config;
+Ref<VistelAssetLoader> VistelAssetLoader::s_instance;
+std::shared_ptr<VistelDataList> VistelAssetLoader::Assets;
+bool VistelAssetLoader::loadedList = false;
+std::atomic<bool> VistelAssetLoader::loadedAssets{false};
+uint64_t VistelAssetLoader::totalDownloadSize = 0;
+std::string VistelAssetLoader::assetsFolderName;
+std::atomic<bool> VistelAssetLoader::loadingAssetsFolder{false};
+bool VistelAssetLoader::loadingList = false;
+bool VistelAssetLoader::loadingAssets = false;
 std::string VistelAssetLoader::localCachePath;
 std::string VistelAssetLoader::ApiPrefix = "https://";
 std::string VistelAssetLoader::apiEndpoint = std::string(VistelAssetLoader::DefaultContentHost) + "/2/";
+std::string VistelAssetLoader::assetListFilename = "AR_media_uploads.json";
+bool VistelAssetLoader::configReady = false;
+std::atomic<bool> VistelAssetLoader::assetsError{false};
+std::shared_ptr<VistelConfig> VistelAssetLoader::config;
 std::string VistelAssetLoader::vistelAssetBundleInfoPrefKey = "vistelAssetBundleInfos";
+bool VistelAssetLoader::ApplicationLowMemoryWarning = false;
+std::string VistelAssetLoader::Version = "4.1.2";
+std::string VistelAssetLoader::LoadedProduct;
+bool VistelAssetLoader::isPaused = false;
+std::mutex VistelAssetLoader::s_errorMutex;
+std::string VistelAssetLoader::s_assetsErrorMessage;
+
+VistelAssetLoader::VistelAssetLoader() = default;
+VistelAssetLoader::~VistelAssetLoader() = default;
+
+void VistelAssetLoader::Fields(FieldVisitor& v) {
+    v("loaderCanvas", loaderCanvas);
+    v("loaderCanvasFade", loaderCanvasFade);
+    v("langInitCanvasFade", langInitCanvasFade);
+    v("langEditCanvasFade", langEditCanvasFade);
+    v("welcomeCanvasFade", welcomeCanvasFade);
+    v("dataFade", dataFade);
+    v("privacyFade", privacyFade);
+    v("loaderText", loaderText);
+    v("letterSpacing", letterSpacing);
+    v("loaderSmallTextCenter", loaderSmallTextCenter);
+    v("loaderSmallTextLeft", loaderSmallTextLeft);
+    v("loaderSmallTextRight", loaderSmallTextRight);
+    v("loaderContinueButton", loaderContinueButton);
+    v("loaderStoreButton", loaderStoreButton);
+    v("loaderTextBox", loaderTextBox);
+    v("configFilename", configFilename);
+    v("configStringsFilename", configStringsFilename);
+    v("configProductFilenamePrefix", configProductFilenamePrefix);
+    v("configStringsFilenamePrefix", configStringsFilenamePrefix);
+    v("configSuffix", configSuffix);
+    v("ConfigPrefKey", ConfigPrefKey);
+    v("countlyOptOut", countlyOptOut);
+    v("restartARDelay", restartARDelay);
+}
+
+// The operations the loader's screens call from their controls.
+bool VistelAssetLoader::OnMessage(std::string_view name, const MessageArg& arg) {
+    if (name == "WelcomeOK") WelcomeOK(ArgBool(arg));
+    else if (name == "WelcomeDone") WelcomeDone();
+    else if (name == "ForceConfigReady") ForceConfigReady();
+    else if (name == "LangInitDone") LangInitDone();
+    else if (name == "OpenStore") OpenStore();
+    else if (name == "OpenData") OpenData();
+    else if (name == "OpenTerms") OpenTerms();
+    else if (name == "ShowWelcome") ShowWelcome();
+    else if (name == "ShowLangEdit") ShowLangEdit();
+    else if (name == "HideLangEdit") HideLangEdit();
+    else if (name == "ShowLoaderCache") ShowLoaderCache();
+    else if (name == "HideLoaderCache") HideLoaderCache();
+    else return false;
+    return true;
+}
+
+std::string VistelAssetLoader::assetsErrorMessage() {
+    std::lock_guard lock(s_errorMutex);
+    return s_assetsErrorMessage;
+}
+
+void VistelAssetLoader::SetAssetsErrorMessage(std::string text) {
+    std::lock_guard lock(s_errorMutex);
+    s_assetsErrorMessage = std::move(text);
+}
 
 void VistelAssetLoader::SetContentHost(const std::string& host) { apiEndpoint = host + "/2/"; }
 
+bool VistelAssetLoader::AssetLoadingCount() {
+    if (!Assets) return false;
+    int busy = 0;
+    for (auto& f : Assets->assets) {
+        if (f->IsWaiting.load() || f->IsLoading.load()) {
+            if (++busy >= 4) return true;
+        }
+    }
+    return false;
+}
+
+bool VistelAssetLoader::Loading() { return loadingAssets || loadingList || AssetLoadingCount(); }
+
+void VistelAssetLoader::Awake() {
+    if (s_instance) {
+        // A later scene brought a second loader: the first one stays in charge.
+        m_isSecondInstance = true;
+        Destroy(gameObject());
+        return;
+    }
+    s_instance = this;
+    DontDestroyOnLoad(gameObject());
+    Log::Info("VistelAssetLoader created");
+}
+
+void VistelAssetLoader::Start() {
+    if (m_isSecondInstance) return;
+    // 1. The screens' objects exist from now on; the welcome screen starts hidden.
+    for (auto& fade : {dataFade, privacyFade, langInitCanvasFade, langEditCanvasFade, loaderCanvasFade, welcomeCanvasFade})
+        if (fade) fade->gameObject()->SetActive(true);
+    if (welcomeCanvasFade) welcomeCanvasFade->Hide();
+
+    // 2.
+    Log::Info("VistelAssetLoader.Start: Version " + Version);
+    Screen::SetOrientation(ScreenOrientation::Portrait);
+
+    // 3.
+    LoadVistelAssetBundleInfoList();
+
+    // 4.
+    localCachePath = Files::DataPath() + "/";
+    if (!Files::IsDirectory(LocalDataRoot())) {
+        if (auto made = Files::MakeDirs(LocalDataRoot()); !made) Log::Error("VistelAssetLoader: {0}", made.error());
+    }
+
+    // 5.
+    if (loaderCanvas) loaderCanvas->gameObject()->SetActive(true);
+    if (loaderCanvasFade) {
+        loaderCanvasFade->Show();
+        loaderCanvasFade->OnHide.Add([self = Ref<VistelAssetLoader>(this)] {
+            if (self) self->LoaderCanvasFade_OnHide();
+        });
+    }
+
+    // 6. The low-memory handler comes with the pause and resume handling.
+
+    // 7.
+    ClearLoaderTexts();
+    if (loaderText) loaderText->text = VistelText::ApplyHTMLSpacing("Loading", letterSpacing);
+
+    // 8. Devices with little graphics memory draw every texture at half resolution.
+    int graphicsMB = SystemInfo::graphicsMemorySize();
+    Log::Info("VistelAssetLoader graphics memory {0} MB, system memory {1} MB", graphicsMB, SystemInfo::systemMemorySize());
+    if (graphicsMB < 3500) QualitySettings::globalTextureMipmapLimit += 1;
+    Log::Info("VistelAssetLoader texture mip limit {0}", QualitySettings::globalTextureMipmapLimit);
+
+    // 9.
+    if (loaderContinueButton) loaderContinueButton->gameObject()->SetActive(false);
+    if (loaderStoreButton) loaderStoreButton->gameObject()->SetActive(false);
+
+    // 10.
+    loadingList = true;
+    loadingAssets = false;
+    loadedList = false;
+    loadedAssets = false;
+
+    // 11.
+    StartCoroutine(GetAssetList());
+}
+
+void VistelAssetLoader::Update() {
+    if (m_isSecondInstance) return;
+    DownloadStep();
+}
+
+void VistelAssetLoader::ClearLoaderTexts() {
+    for (auto& t : {loaderText, loaderSmallTextCenter, loaderSmallTextLeft, loaderSmallTextRight})
+        if (t) t->text.clear();
+}
+
+void VistelAssetLoader::LoaderCanvasFade_OnHide() {
+    Log::Info("LoaderCanvasFade_OnHide");
+    if (loaderCanvas) loaderCanvas->gameObject()->SetActive(false);
+}
+
+Routine VistelAssetLoader::GetAssetList() {
+    co_await WaitForSeconds(0.25);
+    if (Network::IsReachable()) {
+        Log::Info("VistelAssetLoader list load " + ApiEndpoint());
+        HttpHeaders headers;
+        if (VistelPasswordModal::HasCredentials()) headers.emplace_back("AUTHORIZATION", VistelPasswordModal::UserInfoString());
+        auto request = WebRequest::Get(ApiEndpoint() + assetListFilename, std::move(headers));
+        co_await request;
+        if (request->success()) {
+            std::string text = request->text();
+            if (ParseAssetListAndLoad(text)) {
+                Log::Info("VistelAssetLoader pref cached.");
+                Prefs::SetString(ConfigPrefKey, text);
+            }
+        } else {
+            Log::Warning(request->error());
+            StartCoroutine(GetAssetList_WaitForPassword(request->status()));
+        }
+        request->Dispose();
+    } else if (Prefs::HasKey(ConfigPrefKey)) {
+        ParseAssetListAndLoad(Prefs::GetString(ConfigPrefKey));
+    } else {
+        Log::Error("VistelAssetLoader pref not cached.");
+        ClearLoaderTexts();
+        if (loaderText) loaderText->text = VistelText::ApplyHTMLSpacing("Loading config error.", letterSpacing);
+    }
+}
+
+Routine VistelAssetLoader::GetAssetList_WaitForPassword(int64_t code) {
+    ClearLoaderTexts();
+    if (auto prompt = VistelPasswordModal::Instance()) prompt->Show(code);
+    while (VistelPasswordModal::IsBusy()) co_await WaitForEndOfFrame();
+    StartCoroutine(GetAssetList());
+}
+
+bool VistelAssetLoader::ParseAssetListAndLoad(const std::string& txt) {
+    bool result = false;
+    try {
+        // 1.
+        auto list = std::make_shared<VistelDataList>();
+        if (auto read = ReadJsonInto(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
+        Assets = list;
+        // 2.
+        ClearLoaderTexts();
+        size_t n = Assets->assets.size();
+        if (loaderText) loaderText->text = VistelText::ApplyHTMLSpacing(Format("Loading {0} assets.", n), letterSpacing);
+        Log::Info("VistelAssetLoader list updated : assets " + std::to_string(n));
+        // 3.
+        loadedList = true;
+        loadingAssets = true;
+        assetsError = false;
+        totalDownloadSize = 0;
+        // 4.
+        for (auto& f : Assets->assets) {
+            if (!f->IsStartConfigFile()) continue;
+            f->CheckCache();
+            totalDownloadSize += f->size;
+        }
+        // 5.
+        StartBatchThread([list = Assets] { DownloadAllConfigsThread(list); });
+        // 6.
+        Log::Info("VistelAssetLoader total download size " + std::to_string(totalDownloadSize));
+        result = true;
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+        result = false;
+    }
+    loadingList = false;
+    return result;
+}
+
 void VistelAssetLoader::ResetStatics() {
+    WaitForBatchThreads(10000);
+    s_instance.reset();
+    Assets.reset();
+    loadedList = false;
+    loadedAssets = false;
+    totalDownloadSize = 0;
+    assetsFolderName.clear();
+    loadingAssetsFolder = false;
+    loadingList = false;
+    loadingAssets = false;
     localCachePath.clear();
     ApiPrefix = "https://";
     SetContentHost(DefaultContentHost);
+    assetListFilename = "AR_media_uploads.json";
     configReady = false;
+    assetsError = false;
+    SetAssetsErrorMessage("");
     config.reset();
+    ApplicationLowMemoryWarning = false;
     vistelAssetBundleInfoPrefKey = "vistelAssetBundleInfos";
     vistelAssetBundleInfos = VistelAssetBundleInfoList();
+    Version = "4.1.2";
+    LoadedProduct.clear();
+    isPaused = false;
 }
 
 }  // namespace vistel

@@ -1,52 +1,154 @@
 #pragma once
-// The content loader's class-wide content state: where the cache lives and where the
-// content server is. The loader component itself (start-up, asset list, batches) builds on
-// these values.
+// The content loader: the first component that runs. It lives in the start-up scene,
+// survives every later scene change, and owns the content state of the application:
+// the asset list, the configuration, the download flags, the loader screen and the
+// first-run screens.
 //
-// The values are written on the main thread before any download starts; download threads
-// take what they need when a download is started.
+// Its work is split by concern over several sources:
+//   vistel_asset_loader.cpp            creation, first run, asset list, credentials
+//   vistel_asset_loader_downloads.cpp  start-up and folder batches, the per-frame step
+//   vistel_asset_loader_config.cpp     configuration merge, readiness, first run, welcome
+//   vistel_asset_loader_bundles.cpp    the downloaded scene archive versions
+//
+// Threads: the batch threads write loadedAssets, loadingAssetsFolder, assetsError and
+// assetsErrorMessage (atomics, the text replaced whole under a lock) and the per-file
+// state of VistelDataFile; everything else is main-thread state.
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "content/vistel_asset_bundle_info_list.h"
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
 
 namespace vistel {
 
+class Button;
+class Canvas;
+class CanvasGroupFade;
+class CountlyOptOut;
+class Object;
+class Text;
 class VistelConfig;
+class VistelDataList;
 
-class VistelAssetLoader {
+class VistelAssetLoader : public Component {
+    VISTEL_COMPONENT(VistelAssetLoader)
 public:
+    VistelAssetLoader();
+    ~VistelAssetLoader() override;
+
+    // ---- class-wide state ----
+    static Ref<VistelAssetLoader> s_instance;
+    static std::shared_ptr<VistelDataList> Assets;
+    static bool loadedList;
+    static std::atomic<bool> loadedAssets;
+    static uint64_t totalDownloadSize;
+    static std::string assetsFolderName;
+    static std::atomic<bool> loadingAssetsFolder;
+    static bool loadingList;
+    static bool loadingAssets;
     // The persistent data folder followed by "/".
     static std::string localCachePath;
-    // Scheme of the content endpoint.
     static std::string ApiPrefix;
     // Content endpoint without scheme: host + "/2/".
     static std::string apiEndpoint;
-
-    // The application version; a configuration is accepted only with this version.
-    static std::string Version;
-
-    // The merged configuration, and whether it is loaded and accepted (main thread only).
+    static std::string assetListFilename;
     static bool configReady;
+    static std::atomic<bool> assetsError;
     static std::shared_ptr<VistelConfig> config;
+    static bool ApplicationLowMemoryWarning;
+    static std::string vistelAssetBundleInfoPrefKey;
+    static VistelAssetBundleInfoList vistelAssetBundleInfos;
+    static std::string Version;
+    static std::string LoadedProduct;
+    static bool isPaused;
+
+    static VistelAssetLoader* Instance() { return s_instance.get(); }
     static bool ConfigReady() { return configReady; }
     static const std::shared_ptr<VistelConfig>& Config() { return config; }
-
+    static bool AssetsError() { return assetsError.load(); }
+    static std::string assetsErrorMessage();
+    static void SetAssetsErrorMessage(std::string text);
+    static bool LoadingAssetsFolder() { return loadingAssetsFolder.load(); }
+    static VistelAssetBundleInfoList& VistelAssetBundleInfos() { return vistelAssetBundleInfos; }
     // "https://" + host + "/2/".
     static std::string ApiEndpoint() { return ApiPrefix + apiEndpoint; }
     // The cache folder of all content files.
     static std::string LocalDataRoot() { return localCachePath + "vistel"; }
+    // The asset list is being fetched or parsed, the start-up batch runs, or at least
+    // four files are waiting or downloading.
+    static bool Loading();
+    // At least four files of the asset list are waiting or downloading.
+    static bool AssetLoadingCount();
 
     // apiEndpoint = host ("name[:port]") + "/2/".
     static void SetContentHost(const std::string& host);
     static constexpr const char* DefaultContentHost = "localhost";
 
-    // Scene archive versions this device holds (vistel_asset_loader_bundles.cpp): kept as
-    // compact JSON under the preference key; main thread only.
-    static std::string vistelAssetBundleInfoPrefKey;
-    static VistelAssetBundleInfoList vistelAssetBundleInfos;
-    static VistelAssetBundleInfoList& VistelAssetBundleInfos() { return vistelAssetBundleInfos; }
+    // ---- per-loader settings (scene values) ----
+    Ref<Canvas> loaderCanvas;
+    Ref<CanvasGroupFade> loaderCanvasFade, langInitCanvasFade, langEditCanvasFade, welcomeCanvasFade, dataFade,
+        privacyFade;
+    Ref<Text> loaderText;
+    int letterSpacing = 0;
+    Ref<Text> loaderSmallTextCenter, loaderSmallTextLeft, loaderSmallTextRight;
+    Ref<Button> loaderContinueButton, loaderStoreButton;
+    Ref<Object> loaderTextBox;
+    std::string configFilename = "config_vistel.json";
+    std::string configStringsFilename = "strings.json";
+    std::string configProductFilenamePrefix = "config_";
+    std::string configStringsFilenamePrefix = "strings_";
+    std::string configSuffix = ".json";
+    std::string ConfigPrefKey = "config";
+    Ref<CountlyOptOut> countlyOptOut;
+    float restartARDelay = 0.5f;
+
+    void Fields(FieldVisitor& v) override;
+    bool OnMessage(std::string_view name, const MessageArg& arg) override;
+
+    // ---- start-up, asset list, credentials ----
+    void ClearLoaderTexts();
+    void LoaderCanvasFade_OnHide();
+    Routine GetAssetList();
+    Routine GetAssetList_WaitForPassword(int64_t code);
+    bool ParseAssetListAndLoad(const std::string& txt);
+
+    // ---- downloads and progress ----
+    static void DownloadAllConfigsThread(std::shared_ptr<VistelDataList> list);
+    Routine AssetLoad_WaitForPassword(std::string msg);
+    void RestartAssetLoad();
+    void AssetLoadFolder(const std::string& folderName);
+    static void DownloadFolderAssetsThread(std::shared_ptr<VistelDataList> list, std::string folder);
+    Routine StillLoadingFolder();
+
+    // ---- configuration, readiness, welcome ----
+    Routine GetConfig();
+    void GetConfigFile(const std::string& filename);
+    void GetConfigProduct(const std::string& prod);
+    void OnConfigLoaded();
+    void SetConfigReady();
+    void ForceConfigReady();
+    void EndConfigReady();
+    void LangInitDone();
+    void WelcomeOK(bool enableTracker);
+    void WelcomeDone();
+    void OpenStore();
+    void OpenData();
+    void OpenTerms();
+    void ShowWelcome();
+    void ShowLangEdit();
+    void HideLangEdit();
+    void ShowLoaderCache();
+    void HideLoaderCache();
+
+    // ---- scene archive versions ----
     static void LoadVistelAssetBundleInfoList();
     static void SaveVistelAssetBundleInfoList();
     // ApiEndpoint + "/assetbundles/Android/" + the scene name with "." as "_" (two slashes).
@@ -54,7 +156,26 @@ public:
     // Scene archive downloads answer the server's challenge with the prompt's credentials.
     static void UseCredentialsForSceneArchives();
 
+    // Waits for the batch threads (shutdown and tests); false at the deadline.
+    static bool WaitForBatchThreads(int timeoutMs);
     static void ResetStatics();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    // The per-frame step of the downloads.
+    void DownloadStep();
+    static void StartBatchThread(std::function<void()> body);
+    static std::atomic<int> s_runningBatches;
+
+    static std::mutex s_errorMutex;
+    static std::string s_assetsErrorMessage;
+    // A prompt routine that will restart the start-up batch is still waiting.
+    bool m_assetPromptPending = false;
+    bool m_isSecondInstance = false;
 };
 
 }  // namespace vistel

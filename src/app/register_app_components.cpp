@@ -1,0 +1,64 @@
+#include "app/register_app_components.h"
+
+#include "analytics/analytics_components.h"
+#include "app/main_scene_placeholder.h"
+#include "content/back_to_welcome.h"
+#include "content/show_legal_button.h"
+#include "content/version_display.h"
+#include "content/vistel_asset_loader.h"
+#include "content/vistel_password_modal.h"
+#include "i18n/set_text_receiver.h"
+#include "i18n/vistel_language.h"
+#include "i18n/vistel_language_button_edit.h"
+#include "i18n/vistel_language_button_open_pref.h"
+#include "i18n/vistel_language_button_pref.h"
+#include "i18n/vistel_language_select.h"
+#include "i18n/vistel_text.h"
+#include "i18n/vistel_text_pro.h"
+#include "platform/scene/component_registry.h"
+#include "ui/canvas_distance_fade.h"
+#include "ui/canvas_fade_device_orientation.h"
+#include "ui/canvas_group_fade.h"
+#include "ui/canvas_group_fade_enabled.h"
+#include "ui/canvas_group_scale.h"
+#include "ui/device_orientation_toggle.h"
+#include "ui/hidden_button_interactive.h"
+#include "ui/hidden_canvas.h"
+#include "ui/hidden_object_angle.h"
+#include "ui/material_color_fade.h"
+
+namespace vistel {
+
+void RegisterApplicationComponents() {
+    // Content delivery.
+    ComponentRegistry::Register<VistelAssetLoader>();
+    ComponentRegistry::Register<VistelPasswordModal>();
+    ComponentRegistry::Register<VersionDisplay>();
+    ComponentRegistry::Register<BackToWelcome>();
+    ComponentRegistry::Register<ShowLegalButton>();
+    // The main scene.
+    ComponentRegistry::Register<MainScenePlaceholder>();
+    // Fades and their drivers.
+    ComponentRegistry::Register<CanvasGroupFade>();
+    ComponentRegistry::Register<CanvasGroupScale>();
+    ComponentRegistry::Register<MaterialColorFade>();
+    ComponentRegistry::Register<CanvasDistanceFade>();
+    ComponentRegistry::Register<CanvasFadeDeviceOrientation>();
+    ComponentRegistry::Register<DeviceOrientationToggle>();
+    ComponentRegistry::Register<CanvasGroupFadeEnabled>();
+    ComponentRegistry::Register<HiddenObjectAngle>();
+    ComponentRegistry::Register<HiddenCanvas>();
+    ComponentRegistry::Register<HiddenButtonInteractive>();
+    // Languages, labels and analytics.
+    ComponentRegistry::Register<VistelLanguage>();
+    ComponentRegistry::Register<VistelLanguageButtonEdit>();
+    ComponentRegistry::Register<VistelLanguageButtonOpenPref>();
+    ComponentRegistry::Register<VistelLanguageButtonPref>();
+    ComponentRegistry::Register<VistelLanguageSelect>();
+    ComponentRegistry::Register<VistelText>();
+    ComponentRegistry::Register<VistelTextPro>();
+    ComponentRegistry::Register<SetTextReceiver>();
+    RegisterAnalyticsComponents();
+}
+
+}  // namespace vistel

@@ -1,0 +1,36 @@
+#pragma once
+// Answers the screens a person would answer (--answer), through pointer taps and typed
+// text on their real controls, never by calling their handlers: the credentials prompt,
+// the first-run language choice, the welcome screen's consent and the loader's continue
+// button. Polled once per frame between frames.
+
+#include <string>
+#include <vector>
+
+namespace vistel::cli {
+
+class AnswerDriver {
+public:
+    // Pairs from --answer; "pass-file" is read at once (its first line is the password).
+    // Returns an error text for a password file that cannot be read.
+    std::string Configure(const std::vector<std::pair<std::string, std::string>>& answers);
+    void Poll();
+
+private:
+    enum class Step { Idle, Typing };
+    bool Busy() const;
+    bool AnswerPrompt();
+    bool AnswerLanguage();
+    bool AnswerWelcome();
+    bool AnswerContinue();
+
+    std::string m_user, m_pass, m_lang, m_consent;
+    bool m_continue = false;
+    bool m_havePass = false;
+    int m_promptAnswered = -1;  // the prompt's showing count last answered
+    bool m_languageAnswered = false, m_welcomeAnswered = false;
+    std::vector<std::string> m_pending;  // actions queued for the coming frames
+    int m_wait = 0;
+};
+
+}  // namespace vistel::cli

@@ -1,0 +1,176 @@
+#include "hosts/cli/runner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "app/register_app_components.h"
+#include "content/vistel_asset_loader.h"
+#include "content/vistel_data_file.h"
+#include "hosts/cli/answers.h"
+#include "hosts/cli/stages.h"
+#include "hosts/desktop/offscreen_host.h"
+#include "hosts/desktop/window_host.h"
+#include "platform/core/background.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/device/network.h"
+#include "platform/input/screen.h"
+#include "platform/log/log.h"
+#include "platform/net/http_client.h"
+#include "platform/scene/builtin_scenes.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/platform_components.h"
+#include "platform/store/files.h"
+#include "platform/store/prefs.h"
+#include "platform/store/settings.h"
+#include "platform/ui/ui_system.h"
+
+namespace vistel::cli {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+extern "C" void OnStopSignal(int) { g_stop = true; }
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+void ApplySettings(const RunOptions& o) {
+    if (!o.contentHost.empty()) Settings::Set("content-host", o.contentHost);
+    if (!o.analyticsHost.empty()) Settings::Set("analytics-host", o.analyticsHost);
+    if (!o.appKey.empty()) Settings::Set("app-key", o.appKey);
+    if (!o.caFile.empty()) Settings::Set("ca-file", o.caFile);
+    if (!o.dataDir.empty()) Settings::Set("data-dir", o.dataDir);
+}
+
+}  // namespace
+
+int RunApplication(const RunOptions& options) {
+    ApplySettings(options);
+    std::string dataDir = Settings::Get("data-dir");
+    if (dataDir.empty()) dataDir = Files::DataPath();
+    Files::SetDataPath(dataDir);
+    if (auto made = Files::MakeDirs(dataDir); !made) {
+        Log::Error("vistel: {0}", made.error());
+        return kExitFailure;
+    }
+    if (auto opened = Prefs::Open(Files::Join(dataDir, "prefs.db")); !opened) {
+        Log::Error("vistel: {0}", opened.error());
+        return kExitFailure;
+    }
+    if (!options.network.empty()) Network::SetReachability(Network::Parse(options.network));
+    HttpClient::SetCaFile(Settings::Get("ca-file"));
+    VistelAssetLoader::SetContentHost(Settings::Get("content-host"));
+
+    AnswerDriver answers;
+    if (std::string e = answers.Configure(options.answers); !e.empty()) {
+        Log::Error("vistel: {0}", e);
+        return kExitBadArguments;
+    }
+    if (!options.until.empty() && !Stages::Known(options.until)) {
+        Log::Error("vistel: unknown stage '{0}' (known: {1})", options.until, Stages::Names());
+        return kExitBadArguments;
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    int exitCode = kExitOk;
+    {
+        Engine engine;
+        Screen::SetSize(options.width, options.height);
+        std::unique_ptr<WindowHost> window;
+        if (options.window) {
+            WindowOptions wo;
+            wo.width = options.width;
+            wo.height = options.height;
+            auto made = WindowHost::Create(wo);
+            if (!made) {
+                Log::Error("vistel: cannot open a window: {0}", made.error());
+                return kExitFailure;
+            }
+            window = std::move(*made);
+        } else {
+            UiSystem::Install();
+        }
+        // Pictures need a GL context; headless runs without them never touch GL.
+        std::unique_ptr<OffscreenHost> pictures;
+        const bool wantPictures = !window && (!options.screenshot.empty() || !options.screenshotsDir.empty());
+        if (wantPictures) {
+            auto made = OffscreenHost::Create();
+            if (!made) {
+                Log::Error("vistel: cannot draw pictures: {0}", made.error());
+                return kExitFailure;
+            }
+            pictures = std::move(*made);
+            if (!options.screenshotsDir.empty()) Files::MakeDirs(options.screenshotsDir);
+        }
+        auto shoot = [&](const std::string& path) {
+            Result<void> saved = window ? window->SavePng(path) : pictures->RenderPng(path, options.width, options.height);
+            if (saved) Log::Info("vistel: picture {0}", path);
+            else Log::Error("vistel: picture {0}: {1}", path, saved.error());
+        };
+        RegisterPlatformComponents();
+        RegisterApplicationComponents();
+        BuiltinScenes::AddToBuild(BuiltInSceneFiles());
+        SceneManager::LoadScene(SceneManager::NameFromPath(SceneManager::GetScenePathByBuildIndex(0)));
+
+        const auto started = Clock::now();
+        const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.frameDt));
+        auto next = started;
+        bool reached = false;
+        Clock::time_point reachedAt;
+        Stages stages;
+        bool shotTaken = false;
+        for (;;) {
+            if (window && !window->PumpEvents()) break;
+            engine.RunFrame(options.frameDt);
+            if (window) window->Present();
+            for (const std::string& s : stages.Poll()) {
+                Log::Info("vistel: stage {0} reached after {1} s", s, Since(started));
+                if (!options.screenshotsDir.empty()) shoot(Files::Join(options.screenshotsDir, s + ".png"));
+                if (!options.screenshot.empty() && s == options.screenshotAt) {
+                    shoot(options.screenshot);
+                    shotTaken = true;
+                }
+            }
+            if (!options.until.empty() && !reached && stages.Reached(options.until)) {
+                reached = true;
+                reachedAt = Clock::now();
+            }
+            if (reached && Since(reachedAt) >= options.linger) break;
+            if (g_stop) break;
+            if (options.timeout > 0 && Since(started) >= options.timeout) {
+                Log::Error("vistel: time-out after {0} s waiting for stage '{1}'", options.timeout, options.until);
+                exitCode = kExitTimeout;
+                break;
+            }
+            answers.Poll();
+            next += frame;
+            auto now = Clock::now();
+            if (next > now) std::this_thread::sleep_until(next);
+            else next = now;  // behind: do not try to catch up
+        }
+
+        if (!options.screenshot.empty() && !shotTaken) shoot(options.screenshot);
+
+        // The normal end, as a phone delivers it.
+        engine.ApplicationFocus(false);
+        engine.ApplicationPause(true);
+        const auto settleStart = Clock::now();
+        while (BackgroundWork::Running() > 0 && Since(settleStart) < 2.0) {
+            engine.RunFrame(options.frameDt);
+            std::this_thread::sleep_for(frame);
+        }
+        engine.ApplicationQuit();
+        VistelDataFile::AbortDownloads(std::chrono::seconds(5));
+        VistelAssetLoader::WaitForBatchThreads(5000);
+    }
+    Prefs::Close();
+    return exitCode;
+}
+
+}  // namespace vistel::cli

@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Writes the built-in scene documents of scenes/: Startup.scene (the loader,
+credentials, language, welcome, data and privacy screens), Main.scene, Offline.scene
+and "Offline Error.scene", laid out for a portrait phone (1080 x 1920 reference
+pixels). The scenes are content; this script is only the tool that keeps their many
+rectangles consistent. Run it after changing a layout:
+
+    tools/scenegen/make_scenes.py scenes
+"""
+
+import json
+import os
+import sys
+
+# The demo catalogue's colours.
+NAVY = [0.059, 0.106, 0.176, 1]       # screens' background
+NAVY_LIGHT = [0.118, 0.184, 0.278, 1]
+PAPER = [1, 1, 1, 1]
+INK = [0.078, 0.125, 0.180, 1]         # text on paper
+MUTED = [0.357, 0.420, 0.494, 1]
+CREAM = [0.957, 0.945, 0.925, 1]       # text on navy
+ACCENT = [0.910, 0.455, 0.165, 1]      # orange of the catalogue
+FIELD = [0.933, 0.945, 0.961, 1]
+DIM = [0, 0, 0, 0.55]
+CLEAR = [0, 0, 0, 0]
+
+# Enumerations as the documents write them.
+UPPER_CENTER, MIDDLE_LEFT, MIDDLE_CENTER, LOWER_CENTER = 1, 3, 4, 7
+BOLD = 1
+ARG_NONE, ARG_BOOL = 0, 1
+PASSWORD = 1
+SCALE_WITH_SCREEN = 1
+
+_next_id = [0]
+
+
+def new_id():
+    _next_id[0] += 1
+    return _next_id[0]
+
+
+def ref(thing):
+    return {"$ref": thing["id"]}
+
+
+class Obj(dict):
+    """An object of the document; .add(...) appends children, .comp(...) components."""
+
+    def __init__(self, name, rect=None, active=True):
+        super().__init__(name=name, id=new_id())
+        if not active:
+            self["active"] = False
+        if rect is not None:
+            self["transform"] = {"type": "RectTransform", "fields": rect}
+        self["components"] = []
+        self["children"] = []
+
+    def comp(self, type_name, **fields):
+        c = {"type": type_name, "id": new_id(), "fields": fields}
+        self["components"].append(c)
+        return c
+
+    def add(self, *children):
+        self["children"].extend(children)
+        return self
+
+    def find(self, type_name):
+        return next(c for c in self["components"] if c["type"] == type_name)
+
+
+def stretch(left=0, right=0, top=0, bottom=0):
+    """Fills the parent, inset by the given margins."""
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "anchoredPosition": [(left - right) / 2, (bottom - top) / 2],
+            "sizeDelta": [-(left + right), -(top + bottom)]}
+
+
+def box(x, y, w, h, anchor=(0.5, 0.5)):
+    """A w x h rectangle whose centre sits (x, y) from the anchor point."""
+    return {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": [0.5, 0.5],
+            "anchoredPosition": [x, y], "sizeDelta": [w, h]}
+
+
+def top_band(y, h, margin=80):
+    """A full-width band (less margins) whose top edge lies y below the parent's top."""
+    return {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+            "anchoredPosition": [0, -y], "sizeDelta": [-2 * margin, h]}
+
+
+def label(name, rect, text, size, color, key=None, align=MIDDLE_CENTER, bold=False, rich=False, spacing=0,
+          hide_if_empty=False):
+    o = Obj(name, rect)
+    fields = dict(text=text, fontSize=size, color=color, alignment=align, supportRichText=rich,
+                  raycastTarget=False)
+    if bold:
+        fields["fontStyle"] = BOLD
+    o.comp("Text", **fields)
+    if key:
+        loc = dict(key=key, hideIfEmpty=hide_if_empty)
+        if spacing:
+            loc.update(applySpacing=True, spacing=spacing)
+        o.comp("VistelTextPro" if rich else "VistelText", **loc)
+    return o
+
+
+def call(target, method, arg=None):
+    c = {"target": ref(target), "method": method}
+    if isinstance(arg, bool):
+        c.update(argKind=ARG_BOOL, boolArg=arg)
+    return c
+
+
+def button(name, rect, text, key, calls, filled=True, text_color=None):
+    o = Obj(name, rect)
+    bg = ACCENT if filled else CLEAR
+    image = o.comp("Image", color=bg)
+    o.comp("Button", targetGraphic=ref(image), onClick=calls,
+           colors={"normalColor": [1, 1, 1, 1], "highlightedColor": [0.96, 0.96, 0.96, 1],
+                   "pressedColor": [0.82, 0.82, 0.82, 1], "selectedColor": [1, 1, 1, 1],
+                   "disabledColor": [0.78, 0.78, 0.78, 0.5], "colorMultiplier": 1, "fadeDuration": 0.1})
+    color = text_color or (PAPER if filled else CREAM)
+    o.add(label("Label", stretch(), text, 44, color, key=key, bold=filled))
+    return o
+
+
+def input_field(name, rect, placeholder_text, placeholder_key, password=False):
+    o = Obj(name, rect)
+    image = o.comp("Image", color=FIELD)
+    text = label("Text", stretch(left=32, right=32), "", 42, INK, align=MIDDLE_LEFT)
+    hint = label("Placeholder", stretch(left=32, right=32), placeholder_text, 42, MUTED, key=placeholder_key,
+                 align=MIDDLE_LEFT)
+    fields = dict(targetGraphic=ref(image), textComponent=ref(text.find("Text")),
+                  placeholder=ref(hint.find("Text")))
+    if password:
+        fields["contentType"] = PASSWORD
+    o.comp("InputField", **fields)
+    o.add(hint, text)
+    return o
+
+
+def screen(name, background, active=False):
+    """A screen: a root that stays on (it holds the fade) over a group that fades."""
+    root = Obj(name, stretch(), active=active)
+    content = Obj("Screen", stretch())
+    group = content.comp("CanvasGroup", alpha=0)
+    content.comp("Image", color=background)
+    root.comp("CanvasGroupFade", m_group=ref(group), duration=0.35, m_hiddenOnStart=True, m_autoPlay=False)
+    root.add(content)
+    return root, content
+
+
+def canvas(name, order):
+    o = Obj(name, {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                   "anchoredPosition": [0, 0], "sizeDelta": [1080, 1920]})
+    o.comp("Canvas", sortingOrder=order)
+    o.comp("CanvasScaler", uiScaleMode=SCALE_WITH_SCREEN, referenceResolution=[1080, 1920],
+           matchWidthOrHeight=0.5)
+    return o
+
+
+def build_startup():
+    loader = Obj("VistelLoader")
+
+    # The loader screen.
+    loader_canvas = canvas("LoaderCanvas", 100)
+    loader_root, loader_screen = screen("LoaderScreen", NAVY, active=True)
+    loader_root.find("CanvasGroupFade")["fields"].update(m_hiddenOnStart=False, duration=0.5)
+    brand = label("Brand", box(0, 260, 900, 140), "VISTEL", 96, CREAM, bold=True)
+    tagline = label("Tagline", box(0, 170, 900, 60), "Produkte erleben", 36, ACCENT)
+    text_box = Obj("TextBox", box(0, -120, 900, 300))
+    loader_text = label("LoaderText", stretch(), "", 44, CREAM, rich=True)
+    small_center = label("SmallCenter", box(0, -330, 900, 160), "", 36, CREAM)
+    text_box.add(loader_text)
+    small_left = label("SmallLeft", {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                     "anchoredPosition": [60, 60], "sizeDelta": [460, 60]}, "", 28, MUTED,
+                       align=MIDDLE_LEFT)
+    small_right = label("SmallRight", {"anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+                                       "anchoredPosition": [-60, 60], "sizeDelta": [460, 60]}, "", 28, MUTED,
+                        align=MIDDLE_LEFT + 2)
+    continue_button = button("ContinueButton", box(0, 300, 720, 120, anchor=(0.5, 0)), "Weiter", "app.continue", [])
+    store_button = button("StoreButton", box(0, 300, 720, 120, anchor=(0.5, 0)), "Aktualisieren", "app.update", [])
+    loader_screen.add(brand, tagline, text_box, small_center, continue_button, store_button, small_left, small_right)
+    loader_canvas.add(loader_root)
+
+    # Screens above the loader: credentials, language, welcome, data and privacy.
+    screens = canvas("ScreensCanvas", 110)
+
+    prompt_root, prompt = screen("PasswordPrompt", DIM)
+    panel = Obj("Panel", box(0, 80, 900, 900))
+    panel.comp("Image", color=PAPER)
+    headline = label("Headline", top_band(70, 150, margin=70), "Gib dein Benutzername und Passwort ein.", 44, INK,
+                     bold=True)
+    name_label = label("NameLabel", top_band(250, 56, margin=70), "Benutzername", 34, MUTED, key="app.username",
+                       align=MIDDLE_LEFT)
+    name_input = input_field("NameInput", top_band(310, 110, margin=70), "Benutzername", "app.username")
+    pass_label = label("PassLabel", top_band(460, 56, margin=70), "Passwort", 34, MUTED, key="app.password",
+                       align=MIDDLE_LEFT)
+    pass_input = input_field("PassInput", top_band(520, 110, margin=70), "Passwort", "app.password", password=True)
+    modal = prompt_root.comp("VistelPasswordModal", fade=ref(prompt_root.find("CanvasGroupFade")),
+                             headline=ref(headline.find("Text")), defaultColor=INK, errorColor=[0.784, 0.196, 0.165, 1],
+                             nameInput=ref(name_input.find("InputField")), passInput=ref(pass_input.find("InputField")))
+    ok = button("ContinueButton", top_band(700, 120, margin=70), "Weiter", "app.continue", [call(modal, "OnContinue")])
+    panel.add(headline, name_label, name_input, pass_label, pass_input, ok)
+    prompt.add(panel)
+
+    lang_init_root, lang_init = screen("LanguageChoice", NAVY)
+    lang_edit_root, lang_edit = screen("LanguageEdit", NAVY)
+    welcome_root, welcome = screen("Welcome", NAVY)
+    data_root, data = screen("DataInfo", PAPER)
+    privacy_root, privacy = screen("Privacy", PAPER)
+
+    languages = [("DE", "Deutsch", "lang.de"), ("EN", "English", "lang.en"), ("ES", "Español", "lang.es"),
+                 ("PL", "Polski", "lang.pl")]
+    lang_init.add(label("Headline", top_band(360, 140), "Wähle deine Sprache", 60, CREAM, key="lang.headline",
+                        bold=True))
+    for i, (code, text, key) in enumerate(languages):
+        b = button("Language" + code, top_band(620 + i * 170, 130, margin=160), text, key, [], filled=False,
+                   text_color=INK)
+        b.find("Image")["fields"]["color"] = PAPER
+        chooser = b.comp("VistelLanguageButtonInit", language=code)
+        b.find("Button")["fields"]["onClick"] = [call(chooser, "OnSelectLang")]
+        lang_init.add(b)
+
+    lang_edit.add(label("Headline", top_band(360, 140), "Sprache", 60, CREAM, key="menu.language", bold=True))
+    for i, (code, text, key) in enumerate(languages):
+        b = button("Language" + code, top_band(620 + i * 170, 130, margin=160), text, key, [], filled=False,
+                   text_color=INK)
+        b.find("Image")["fields"]["color"] = PAPER
+        chooser = b.comp("VistelLanguageButtonPref", language=code, button=ref(b.find("Button")), colorOn=ACCENT,
+                         colorOff=PAPER)
+        b.find("Button")["fields"]["onClick"] = [call(chooser, "OnSelectLang")]
+        lang_edit.add(b)
+
+    # Welcome: first runs ask for consent; later visits show the switch and continue.
+    welcome.add(label("Headline", top_band(260, 150), "Willkommen", 64, CREAM, key="welcome.headline", bold=True))
+    welcome.add(label("Body", top_band(440, 300), "", 38, CREAM, key="welcome.text"))
+    welcome.add(label("Consent", top_band(780, 220), "", 34, CREAM, key="welcome.consent"))
+    first_time = Obj("FirstTime", stretch())
+    continue_roots = Obj("Continue", stretch())
+    welcome.add(first_time, continue_roots)
+
+    data_root_fade = data_root.find("CanvasGroupFade")
+    privacy_root_fade = privacy_root.find("CanvasGroupFade")
+    links = Obj("Links", top_band(1560, 90, margin=60))
+    links.add(button("Data", box(-320, 0, 300, 90), "Datenschutz", "welcome.data", [], filled=False),
+              button("Terms", box(0, 0, 300, 90), "Nutzung", "welcome.terms", [], filled=False),
+              button("Language", box(320, 0, 300, 90), "Sprache", "menu.language", [], filled=False))
+    version = label("Version", top_band(1720, 60), "", 28, MUTED)
+    welcome.add(links, version)
+
+    # Data and privacy screens close with their own fade.
+    for root, content, head_key, text_key, fade in ((data_root, data, "welcome.data", "welcome.datatext", data_root_fade),
+                                                    (privacy_root, privacy, "welcome.terms", "welcome.termstext",
+                                                     privacy_root_fade)):
+        content.add(label("Headline", top_band(200, 140), "", 56, INK, key=head_key, bold=True),
+                    label("Body", top_band(380, 1000), "", 36, INK, key=text_key, align=UPPER_CENTER),
+                    button("Close", box(0, 220, 600, 120, anchor=(0.5, 0)), "Schließen", "app.close",
+                           [call(fade, "FadeOut")]))
+
+    lang_edit.add(button("Back", box(0, 220, 600, 120, anchor=(0.5, 0)), "Zurück", "app.back", []))
+    screens.add(prompt_root, lang_init_root, lang_edit_root, welcome_root, data_root, privacy_root)
+
+    # The loader and its helpers.
+    countly = loader.comp("CountlyBehaviour")
+    accept = button("Accept", top_band(1100, 130, margin=120), "Einverstanden", "welcome.accept", [])
+    decline = button("Decline", top_band(1260, 110, margin=120), "Ohne Statistik weiter", "welcome.decline", [],
+                     filled=False)
+    first_time.add(accept, decline)
+    toggle_obj = Obj("ConsentToggle", top_band(1100, 110, margin=120))
+    toggle_bg = toggle_obj.comp("Image", color=NAVY_LIGHT)
+    check = Obj("Check", box(-360, 0, 70, 70))
+    check_image = check.comp("Image", color=ACCENT)
+    caption = label("Caption", stretch(left=140, right=20), "Press to opt out.", 34, CREAM, align=MIDDLE_LEFT)
+    toggle_obj.add(check, caption)
+    toggle = toggle_obj.comp("Toggle", targetGraphic=ref(toggle_bg), graphic=ref(check_image))
+    go_on = button("ContinueButton", top_band(1260, 120, margin=120), "Weiter", "app.continue", [])
+    continue_roots.add(toggle_obj, go_on)
+    opt_out = loader.comp("CountlyOptOut", countly=ref(countly), firstTimeRoots=[ref(first_time)],
+                          continueRoots=[ref(continue_roots)], btnToggles=[ref(toggle)],
+                          btnTexts=[ref(caption.find("Text"))])
+    toggle["fields"]["onValueChanged"] = [{"target": ref(opt_out), "method": "SetEnabled", "argKind": 5}]
+    loader.comp("VistelAnalytics", countly=ref(countly))
+    loader.comp("VistelLanguage")
+    version.comp("VersionDisplay", text=ref(version.find("Text")))
+
+    fades = {name: ref(root.find("CanvasGroupFade")) for name, root in (
+        ("loaderCanvasFade", loader_root), ("langInitCanvasFade", lang_init_root),
+        ("langEditCanvasFade", lang_edit_root), ("welcomeCanvasFade", welcome_root),
+        ("dataFade", data_root), ("privacyFade", privacy_root))}
+    the_loader = loader.comp("VistelAssetLoader",
+                             loaderCanvas=ref(loader_canvas.find("Canvas")), **fades,
+                             loaderText=ref(loader_text.find("Text")), letterSpacing=6,
+                             loaderSmallTextCenter=ref(small_center.find("Text")),
+                             loaderSmallTextLeft=ref(small_left.find("Text")),
+                             loaderSmallTextRight=ref(small_right.find("Text")),
+                             loaderContinueButton=ref(continue_button.find("Button")),
+                             loaderStoreButton=ref(store_button.find("Button")),
+                             loaderTextBox=ref(text_box), countlyOptOut=ref(opt_out))
+    store_button.find("Button")["fields"]["onClick"] = [call(the_loader, "OpenStore")]
+    accept.find("Button")["fields"]["onClick"] = [call(the_loader, "WelcomeOK", True)]
+    decline.find("Button")["fields"]["onClick"] = [call(the_loader, "WelcomeOK", False)]
+    go_on.find("Button")["fields"]["onClick"] = [call(the_loader, "WelcomeDone")]
+    links["children"][0].find("Button")["fields"]["onClick"] = [call(the_loader, "OpenData")]
+    links["children"][1].find("Button")["fields"]["onClick"] = [call(the_loader, "OpenTerms")]
+    links["children"][2].find("Button")["fields"]["onClick"] = [call(the_loader, "ShowLangEdit")]
+    lang_edit["children"][-1].find("Button")["fields"]["onClick"] = [call(the_loader, "HideLangEdit")]
+
+    loader.add(loader_canvas, screens)
+    # The loader first: its creation decides whether this copy of the scene is the live one.
+    order = ["VistelAssetLoader", "VistelLanguage", "CountlyBehaviour", "CountlyOptOut", "VistelAnalytics"]
+    loader["components"].sort(key=lambda c: order.index(c["type"]))
+    return {"version": 1, "objects": [loader]}
+
+
+def build_main():
+    """The main scene until its controller exists: the brand, the grid's products and a
+    way back to the welcome screen."""
+    root = canvas("MainCanvas", 0)
+    page = Obj("Page", stretch())
+    page.comp("Image", color=NAVY)
+    placeholder = Obj("Main")
+    products = label("Products", top_band(520, 900), "", 48, CREAM, align=UPPER_CENTER)
+    placeholder.comp("MainScenePlaceholder", productList=ref(products.find("Text")))
+    back = Obj("BackToWelcome")
+    back_component = back.comp("BackToWelcome")
+    page.add(label("Brand", top_band(180, 120), "VISTEL", 80, CREAM, bold=True),
+             label("Headline", top_band(360, 100), "Produkte", 56, ACCENT, key="menu.products", bold=True),
+             products,
+             button("Welcome", box(0, 220, 600, 120, anchor=(0.5, 0)), "Willkommen", "menu.welcome",
+                    [call(back_component, "Back")]))
+    root.add(page)
+    return {"version": 1, "objects": [placeholder, back, root]}
+
+
+def empty_scene():
+    return {"version": 1, "objects": []}
+
+
+def referenced(node, out):
+    if isinstance(node, dict):
+        if "$ref" in node:
+            out.add(node["$ref"])
+        for v in node.values():
+            referenced(v, out)
+    elif isinstance(node, list):
+        for v in node:
+            referenced(v, out)
+    return out
+
+
+def prune(node, used):
+    """Leaves out empty lists and fields, and ids nothing refers to."""
+    if isinstance(node, dict):
+        return {k: prune(v, used) for k, v in node.items()
+                if not (k in ("components", "children", "fields") and not v) and not (k == "id" and v not in used)}
+    if isinstance(node, list):
+        return [prune(v, used) for v in node]
+    return node
+
+
+def write(folder, name, doc):
+    with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+        json.dump(prune(doc, referenced(doc, set())), out, ensure_ascii=False, indent=1)
+        out.write("\n")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2 or not os.path.isdir(sys.argv[1]):
+        sys.exit("usage: make_scenes.py SCENES_FOLDER")
+    for name, build in (("Startup.scene", build_startup), ("Main.scene", build_main),
+                        ("Offline.scene", empty_scene), ("Offline Error.scene", empty_scene)):
+        _next_id[0] = 0
+        write(sys.argv[1], name, build())
