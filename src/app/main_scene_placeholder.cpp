@@ -1,5 +1,7 @@
 #include "app/main_scene_placeholder.h"
 
+#include <algorithm>
+
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "platform/core/fields.h"
@@ -32,7 +34,14 @@ Routine MainScenePlaceholder::WaitForConfig() {
             }
         }
     }
-    Log::Info("Main: {0} tiles in the grid", count);
+    std::string listed = names;
+    std::replace(listed.begin(), listed.end(), '\n', ',');
+    Log::Info("Main: {0} tiles in the grid: {1}", count, listed);
+    if (const auto& config = VistelAssetLoader::Config()) {
+        std::string languages;
+        for (const auto& l : config->languages) languages += (languages.empty() ? "" : ",") + l;
+        Log::Info("Main: languages {0}", languages);
+    }
     if (productList) productList->text = names;
     if (auto* loader = VistelAssetLoader::Instance()) loader->HideLoaderCache();
 }

@@ -148,6 +148,7 @@ void VistelAssetLoader::Start() {
 
     // 3.
     LoadVistelAssetBundleInfoList();
+    UseCredentialsForSceneArchives();
 
     // 4.
     localCachePath = Files::DataPath() + "/";

@@ -127,6 +127,11 @@ public:
     // Waits until no download thread runs; false at the deadline.
     static bool WaitForDownloads(std::chrono::milliseconds deadline);
     static int RunningDownloads();
+    // Downloads that ended with the file cached since the process started (files, bytes).
+    struct DownloadTotals {
+        uint64_t files = 0, bytes = 0;
+    };
+    static DownloadTotals CompletedDownloads();
     static void ResetStatics();
 
 private:
@@ -138,6 +143,7 @@ private:
     // GetUint of a stored key; none when the key is not stored.
     static std::optional<uint32_t> StoredUint(const std::string& key);
 
+    static std::atomic<uint64_t> s_completedFiles, s_completedBytes;
     mutable std::mutex m_errorMutex;
     std::optional<std::string> m_errorText;
     // The thread of the last Download(false); joined before the next one and on destruction.

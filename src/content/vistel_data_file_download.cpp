@@ -252,6 +252,8 @@ void VistelDataFile::DownloadThread(const Job& job) {
                 ::unlink(job.temp.c_str());
                 return FinalFailure(Format("Error downloading {0}: {1}", filename, committed.error()));
             }
+            s_completedFiles.fetch_add(1);
+            s_completedBytes.fetch_add(size);
             // Cached before no longer loading: a reader never sees a finished file as neither.
             IsCached = true;
             IsLoading = false;
@@ -267,6 +269,13 @@ void VistelDataFile::DownloadThread(const Job& job) {
 void VistelDataFile::SetRetryPauseMs(int ms) { D().retryPauseMs = ms; }
 void VistelDataFile::SetResponseTimeoutMs(int ms) { D().responseTimeoutMs = ms; }
 void VistelDataFile::SetReadTimeoutMs(int ms) { D().readTimeoutMs = ms; }
+
+std::atomic<uint64_t> VistelDataFile::s_completedFiles{0};
+std::atomic<uint64_t> VistelDataFile::s_completedBytes{0};
+
+VistelDataFile::DownloadTotals VistelDataFile::CompletedDownloads() {
+    return {s_completedFiles.load(), s_completedBytes.load()};
+}
 
 int VistelDataFile::RunningDownloads() {
     Downloads& d = D();
@@ -295,6 +304,8 @@ void VistelDataFile::ResetStatics() {
     d.retryPauseMs = 1000;
     d.responseTimeoutMs = 5000;
     d.readTimeoutMs = 30000;
+    s_completedFiles = 0;
+    s_completedBytes = 0;
 }
 
 }  // namespace vistel

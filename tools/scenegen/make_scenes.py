@@ -278,7 +278,8 @@ def build_startup():
     opt_out = loader.comp("CountlyOptOut", countly=ref(countly), firstTimeRoots=[ref(first_time)],
                           continueRoots=[ref(continue_roots)], btnToggles=[ref(toggle)],
                           btnTexts=[ref(caption.find("Text"))])
-    toggle["fields"]["onValueChanged"] = [{"target": ref(opt_out), "method": "SetEnabled", "argKind": 5}]
+    # "SetConsent": a stored call named SetEnabled would switch the component itself.
+    toggle["fields"]["onValueChanged"] = [{"target": ref(opt_out), "method": "SetConsent", "argKind": 5}]
     loader.comp("VistelAnalytics", countly=ref(countly))
     loader.comp("VistelLanguage")
     version.comp("VersionDisplay", text=ref(version.find("Text")))

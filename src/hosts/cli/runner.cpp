@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "analytics/countly_behaviour.h"
 #include "app/register_app_components.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
@@ -161,11 +162,14 @@ int RunApplication(const RunOptions& options) {
         engine.ApplicationFocus(false);
         engine.ApplicationPause(true);
         const auto settleStart = Clock::now();
-        while (BackgroundWork::Running() > 0 && Since(settleStart) < 2.0) {
+        auto busy = [] { return BackgroundWork::Running() > 0 || CountlyBehaviour::RunningSenders() > 0; };
+        while (busy() && Since(settleStart) < 2.0) {
             engine.RunFrame(options.frameDt);
             std::this_thread::sleep_for(frame);
         }
         engine.ApplicationQuit();
+        auto totals = VistelDataFile::CompletedDownloads();
+        Log::Info("vistel: downloaded {0} files, {1} bytes", totals.files, totals.bytes);
         VistelDataFile::AbortDownloads(std::chrono::seconds(5));
         VistelAssetLoader::WaitForBatchThreads(5000);
     }
