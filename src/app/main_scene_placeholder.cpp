@@ -27,7 +27,6 @@ Routine MainScenePlaceholder::WaitForConfig() {
                 std::string name;
                 if (panel.type == VistelUIGridPanelType::Product) name = panel.product.name;
                 else if (panel.type == VistelUIGridPanelType::MDE) name = panel.mde.name;
-                else name = config->GetString(panel.compareName, panel.compareName);
                 if (name.empty()) continue;
                 names += (names.empty() ? "" : "\n") + name;
                 ++count;
@@ -36,7 +35,7 @@ Routine MainScenePlaceholder::WaitForConfig() {
     }
     std::string listed = names;
     std::replace(listed.begin(), listed.end(), '\n', ',');
-    Log::Info("Main: {0} tiles in the grid: {1}", count, listed);
+    Log::Info("Main: {0} products in the grid: {1}", count, listed);
     if (const auto& config = VistelAssetLoader::Config()) {
         std::string languages;
         for (const auto& l : config->languages) languages += (languages.empty() ? "" : ",") + l;

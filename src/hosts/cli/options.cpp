@@ -55,7 +55,7 @@ const std::vector<Option>& Table() {
              o.network = v;
              return std::string();
          }},
-        {"--until", "STAGE", "exit 0 once reached: asset-list, config-ready, main",
+        {"--until", "STAGE", "exit 0 once reached: asset-list, loading, prompt, config-ready, language, welcome, main",
          [](RunOptions& o, const std::string& v) { o.until = v; return std::string(); }},
         {"--timeout", "SECONDS", "exit 3 when the stage is not reached in time",
          [](RunOptions& o, const std::string& v) { return Number(v, o.timeout, 0); }},

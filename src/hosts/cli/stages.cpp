@@ -4,7 +4,12 @@
 #include <functional>
 
 #include "content/vistel_asset_loader.h"
+#include "content/vistel_password_modal.h"
+#include "platform/core/object.h"
 #include "platform/core/scene.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+#include "ui/canvas_group_fade.h"
 
 namespace vistel::cli {
 
@@ -15,14 +20,39 @@ struct Probe {
     std::function<bool()> reached;
 };
 
+// A screen counts as shown once its fade asks for it shown and has finished fading in.
+bool Shown(const CanvasGroupFade* fade) {
+    return fade && fade->gameObject()->activeInHierarchy() && !fade->Hidden() && !fade->Busy();
+}
+bool Gone(const CanvasGroupFade* fade) { return !fade || (fade->Hidden() && !fade->Busy()); }
+
+VistelAssetLoader* Loader() { return VistelAssetLoader::Instance(); }
+
 const std::vector<Probe>& Probes() {
     static const std::vector<Probe> probes = {
         {"asset-list", [] { return VistelAssetLoader::loadedList; }},
+        // The start-up files are downloading and the loader shows its progress.
+        {"loading",
+         [] {
+             auto* l = Loader();
+             return l && l->loaderText && l->loaderText->gameObject()->activeInHierarchy() &&
+                    l->loaderText->text.find('%') != std::string::npos;
+         }},
+        {"prompt",
+         [] {
+             auto* p = VistelPasswordModal::Instance();
+             return p && VistelPasswordModal::IsBusy() && Shown(p->fade.get());
+         }},
         {"config-ready", [] { return VistelAssetLoader::ConfigReady(); }},
+        {"language", [] { return Loader() && Shown(Loader()->langInitCanvasFade.get()); }},
+        {"welcome", [] { return Loader() && Shown(Loader()->welcomeCanvasFade.get()); }},
+        // The main scene is loaded and nothing of the loader covers it any more.
         {"main",
          [] {
              Scene* s = SceneManager::GetSceneByName("Main");
-             return s && s->isLoaded();
+             auto* l = Loader();
+             return s && s->isLoaded() && l && Gone(l->welcomeCanvasFade.get()) &&
+                    (!l->loaderCanvas || !l->loaderCanvas->gameObject()->activeInHierarchy());
          }},
     };
     return probes;

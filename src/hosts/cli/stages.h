@@ -1,7 +1,15 @@
 #pragma once
-// The stages a run can wait for (--until, --screenshot-at): asset-list (the asset list
-// has been parsed), config-ready (the configuration is merged and accepted), main (the
-// main scene is loaded).
+// The stages a run can wait for (--until, --screenshot-at, --screenshots):
+//   asset-list    the asset list has been parsed
+//   loading       the start-up files are downloading, with the loader's progress shown
+//   prompt        the credentials prompt is shown
+//   config-ready  the configuration is merged and accepted
+//   language      the first-run language choice is shown
+//   welcome       the welcome screen is shown
+//   main          the main scene is loaded and no loader screen covers it
+// Screens count as shown once they have finished fading in. A stage is reached once;
+// stages a run never passes (no prompt when the server asks for no credentials) are
+// never reached.
 
 #include <string>
 #include <vector>
