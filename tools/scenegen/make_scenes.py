@@ -185,7 +185,8 @@ def build_startup():
     # Screens above the loader: credentials, language, welcome, data and privacy.
     screens = canvas("ScreensCanvas", 110)
 
-    prompt_root, prompt = screen("PasswordPrompt", DIM)
+    # Active from the start: the prompt is not among the screens the loader switches on.
+    prompt_root, prompt = screen("PasswordPrompt", DIM, active=True)
     panel = Obj("Panel", box(0, 80, 900, 900))
     panel.comp("Image", color=PAPER)
     headline = label("Headline", top_band(70, 150, margin=70), "Gib dein Benutzername und Passwort ein.", 44, INK,

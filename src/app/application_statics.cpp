@@ -1,0 +1,44 @@
+#include "app/application_statics.h"
+
+#include "analytics/countly_behaviour.h"
+#include "analytics/vistel_analytics.h"
+#include "app/vistel_control.h"
+#include "content/vistel_asset_loader.h"
+#include "content/vistel_data_file.h"
+#include "content/vistel_password_modal.h"
+#include "i18n/vistel_language.h"
+#include "platform/device/application.h"
+#include "platform/input/input.h"
+#include "platform/input/screen.h"
+#include "platform/media/texture.h"
+#include "platform/scene/archive_cache.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/resources.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+
+namespace vistel {
+
+void ResetApplicationStatics() {
+    // Background work first: downloads and the analytics sender end before the values
+    // they read are reset.
+    VistelDataFile::ResetStatics();
+    VistelAssetLoader::ResetStatics();
+    CountlyBehaviour::ResetStatics();
+    VistelAnalytics::ResetStatics();
+    VistelPasswordModal::ResetStatics();
+    VistelLanguage::ResetStatics();
+    VistelControl::ResetStatics();
+    ArchiveCache::ResetStatics();
+    Resources::ResetStatics();
+    ComponentRegistry::ResetStatics();
+    EventSystem::ResetStatics();
+    Canvas::ResetStatics();
+    Input::ResetStatics();
+    Screen::ResetStatics();
+    SystemInfo::ResetStatics();
+    Application::ResetStatics();
+    QualitySettings::globalTextureMipmapLimit = 0;
+}
+
+}  // namespace vistel

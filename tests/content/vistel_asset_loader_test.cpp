@@ -1,0 +1,258 @@
+// The start-up of the application in its real start-up scene, against a real TLS
+// server: asset list, credentials, start-up downloads, configuration merge and
+// readiness, the first-run flow, warm and offline starts.
+
+#include <gtest/gtest.h>
+
+#include "content/startup_fixture.h"
+#include "content/vistel_asset_loader.h"
+#include "content/vistel_config.h"
+#include "content/vistel_password_modal.h"
+#include "i18n/vistel_language.h"
+#include "i18n/vistel_text.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/device/network.h"
+#include "platform/net/http_client.h"
+#include "platform/input/input.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/button.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+#include "ui/canvas_group_fade.h"
+
+namespace vistel::test {
+namespace {
+
+bool Shown(const CanvasGroupFade* f) { return f && f->gameObject()->activeInHierarchy() && !f->Hidden() && !f->Busy(); }
+bool MainLoaded() {
+    Scene* s = SceneManager::GetSceneByName("Main");
+    return s && s->isLoaded();
+}
+VistelAssetLoader& Loader() { return *VistelAssetLoader::Instance(); }
+
+// The active button whose stored call is `method` (with that argument).
+Object* ButtonCalling(std::string_view method, std::optional<bool> arg = std::nullopt) {
+    Object* found = nullptr;
+    ForEachObject([&](Object& o) {
+        if (found || !o.activeInHierarchy()) return;
+        if (auto* b = o.GetComponent<Button>())
+            for (auto& call : b->onClickCalls)
+                if (call.method == method && (!arg || call.boolArg == *arg)) found = &o;
+    });
+    return found;
+}
+
+class Startup : public StartupTest {
+protected:
+    // The first-run flow as a person goes through it: a language, then consent.
+    void FirstRun(const std::string& language, bool consent) {
+        ASSERT_TRUE(RunUntil([] { return Shown(Loader().langInitCanvasFade.get()); }));
+        Tap(FindWith("VistelLanguageButtonInit", "language", language));
+        ASSERT_TRUE(RunUntil([] { return Shown(Loader().welcomeCanvasFade.get()); }));
+        Tap(ButtonCalling("WelcomeOK", consent));
+        ASSERT_TRUE(RunUntil(MainLoaded));
+    }
+    void SignIn(const std::string& user, const std::string& password) {
+        auto* prompt = VistelPasswordModal::Instance();
+        ASSERT_TRUE(RunUntil([&] { return VistelPasswordModal::IsBusy() && Shown(prompt->fade.get()); }));
+        Tap(prompt->nameInput->gameObject());
+        while (!prompt->nameInput->text().empty()) {
+            Input::PressKey(KeyCode::Backspace);
+            Frame();
+        }
+        Type(user);
+        Tap(prompt->passInput->gameObject());
+        Type(password);
+        Tap(ButtonCalling("OnContinue"));
+    }
+};
+
+TEST_F(Startup, FirstRunGoesThroughLanguageAndWelcomeToMainThenLaterStartsGoStraightThere) {
+    Serve(Catalogue());
+    Boot();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_TRUE(logs->Has("firstRun : True, for key : k1"));
+    EXPECT_EQ(Prefs::GetInt("FirstRunDone_k1"), 1) << "stored before the flow is finished";
+    EXPECT_FALSE(MainLoaded());
+    FirstRun("EN", true);
+    EXPECT_EQ(VistelLanguage::Language(), "EN");
+    EXPECT_EQ(Prefs::GetString("vistel_language"), "EN");
+    EXPECT_EQ(Prefs::GetInt("CountlyOptOut", -1), 1);
+    EXPECT_TRUE(logs->Has("VistelAssetLoader Welcome done..."));
+    const int served = int(server->Requests().size());
+
+    Restart();
+    ASSERT_TRUE(RunUntil(MainLoaded));
+    EXPECT_TRUE(logs->Has("firstRun : False, for key : k1"));
+    EXPECT_TRUE(logs->Has("VistelAssetLoader firstrun done..."));
+    EXPECT_EQ(VistelLanguage::Language(), "EN") << "the stored language comes back";
+    EXPECT_EQ(int(server->Requests().size()), served + 1) << "a warm start fetches only the asset list";
+}
+
+TEST_F(Startup, AChangedFirstRunKeyRunsTheFirstRunFlowAgain) {
+    Serve(Catalogue());
+    Boot();
+    FirstRun("DE", false);
+    EXPECT_EQ(Prefs::GetInt("CountlyOptOut", -1), 0);
+    Serve(Catalogue({"p1", "p2", "p3"}, "4.1.2", "k2"));
+    Restart();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_TRUE(logs->Has("firstRun : True, for key : k2"));
+    ASSERT_TRUE(RunUntil([] { return Shown(Loader().langInitCanvasFade.get()); }));
+}
+
+TEST_F(Startup, OfflineWithoutAStoredListStaysOnTheErrorText) {
+    Network::SetReachability(NetworkReachability::NotReachable);
+    Serve(Catalogue());
+    Boot();
+    RunFor(0.5);
+    EXPECT_TRUE(logs->Has(LogType::Error, "VistelAssetLoader pref not cached."));
+    EXPECT_EQ(Loader().loaderText->text, VistelText::ApplyHTMLSpacing("Loading config error.", Loader().letterSpacing));
+    EXPECT_FALSE(VistelAssetLoader::ConfigReady());
+    EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST_F(Startup, OfflineWithAStoredListStartsFromTheCacheWithoutTheServer) {
+    Serve(Catalogue());
+    Boot();
+    FirstRun("EN", false);
+    StopServer();
+    Network::SetReachability(NetworkReachability::NotReachable);
+    Restart();
+    ASSERT_TRUE(RunUntil(MainLoaded));
+    EXPECT_TRUE(logs->Has(LogType::Warning, "CheckCache config_vistel.json offline, using cached file"));
+    EXPECT_EQ(VistelAssetLoader::Config()->GetString("p1.title", "?"), "Titel p1");
+}
+
+TEST_F(Startup, RefusedAssetListAsksForCredentialsWithTheFirstThenTheErrorHeadline) {
+    server.reset();
+    auto started = devserver::DevServer::Start({.user = "demo", .password = "secret"});
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
+    HttpClient::SetCaFile(server->CaFile());
+    Serve(Catalogue({"p1"}));
+    Boot();
+    auto* prompt = VistelPasswordModal::Instance();
+    ASSERT_TRUE(RunUntil([&] { return VistelPasswordModal::IsBusy() && Shown(prompt->fade.get()); }));
+    EXPECT_EQ(prompt->headline->text, "Gib dein Benutzername und Passwort ein.");
+    EXPECT_EQ(prompt->headline->color, prompt->defaultColor);
+    EXPECT_TRUE(logs->Has(LogType::Warning, "HTTP error (401) Unauthorized"));
+
+    SignIn("demo", "wrong");
+    ASSERT_TRUE(RunUntil([&] { return VistelPasswordModal::IsBusy() && Shown(prompt->fade.get()); }));
+    EXPECT_EQ(prompt->headline->text, "Bitte erneut versuchen. (401)") << "no configuration yet: the fallback text";
+    EXPECT_EQ(prompt->headline->color, prompt->errorColor);
+    EXPECT_EQ(prompt->nameInput->text(), "demo") << "the name is kept";
+    EXPECT_EQ(prompt->passInput->text(), "") << "the password never is";
+
+    SignIn("demo", "secret");
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_EQ(Prefs::GetString("loginName"), "demo");
+    for (auto& e : Prefs::All()) EXPECT_EQ(e.text.find("secret"), std::string::npos) << e.key;
+    for (auto& line : logs->Texts()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+
+    Restart();
+    prompt = VistelPasswordModal::Instance();
+    ASSERT_TRUE(RunUntil([&] { return VistelPasswordModal::IsBusy() && Shown(prompt->fade.get()); }))
+        << "the password is not stored, so a new start asks again";
+    EXPECT_EQ(prompt->nameInput->text(), "demo");
+}
+
+TEST_F(Startup, AFileRefusedInTheStartUpBatchPromptsAndRestartsTheBatch) {
+    Serve(Catalogue({"p1"}));
+    server->Script("/2/strings.json", {devserver::Reply::Status(403)});
+    Boot();
+    auto* prompt = VistelPasswordModal::Instance();
+    ASSERT_TRUE(RunUntil([&] { return VistelPasswordModal::IsBusy() && Shown(prompt->fade.get()); }));
+    EXPECT_TRUE(logs->Has(LogType::Error, "ZyrsyncDatafile.DownloadThread: error [403]; abort"));
+    EXPECT_EQ(VistelAssetLoader::assetsErrorMessage(), "Error downloading strings.json: [403]");
+    RunFor(0.2);
+    EXPECT_FALSE(VistelAssetLoader::ConfigReady()) << "nothing goes on while the prompt is open";
+    Tap(ButtonCalling("OnContinue"));
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_EQ(logs->Count("VistelAssetLoader total download size " +
+                          std::to_string(VistelAssetLoader::totalDownloadSize)),
+              2)
+        << "the batch ran twice";
+    EXPECT_EQ(VistelAssetLoader::Config()->GetString("override", "?"), "aus strings.json");
+}
+
+TEST_F(Startup, VersionConflictStopsAtTheUpdateScreenUntilForced) {
+    Serve(Catalogue({"p1"}, "4.1.1"));
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return logs->HasSubstring("Config version conflict"); }));
+    EXPECT_TRUE(logs->Has(LogType::Error, "Config version conflict, app version is : 4.1.2, config version is : 4.1.1"));
+    EXPECT_EQ(Loader().loaderSmallTextCenter->text, "Deine App ist nicht mehr aktuell.\nBitte aktualisiere deine App.");
+    EXPECT_TRUE(Loader().loaderStoreButton->gameObject()->activeInHierarchy());
+    RunFor(0.3);
+    EXPECT_FALSE(VistelAssetLoader::ConfigReady());
+    Loader().ForceConfigReady();
+    EXPECT_TRUE(VistelAssetLoader::ConfigReady());
+    EXPECT_TRUE(logs->Has(LogType::Warning,
+                          "FORCED CONTINUE version conflict, app version is : 4.1.2, config version is : 4.1.1"));
+}
+
+TEST_F(Startup, MergeOrderDecidesWhichStringWins) {
+    Serve(Catalogue());
+    Boot();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    auto& c = *VistelAssetLoader::Config();
+    EXPECT_EQ(c.GetString("shared", "?"), "aus config") << "the main configuration comes first";
+    EXPECT_EQ(c.GetString("override", "?"), "aus strings.json") << "then strings.json, then the products";
+    EXPECT_EQ(c.GetString("p3.title", "?"), "Titel p3");
+    EXPECT_TRUE(logs->Has("Vistel 'strings_p2.json' strings : count 2"));
+    EXPECT_TRUE(logs->Has("Vistel 'config_p2.json' specs : count 1"));
+}
+
+TEST_F(Startup, AProductWithoutFilesLogsTwoMissingFilesAndStillGetsReady) {
+    auto files = Catalogue({"p1"});
+    files[0].bytes.replace(files[0].bytes.find(R"(["p1"])"), 6, R"(["p1","ghost"])");
+    Serve(files);
+    Boot();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_TRUE(logs->Has(LogType::Error, "Vistel 'config_ghost.json' config not found : config_ghost.json"));
+    EXPECT_TRUE(logs->Has(LogType::Error, "Vistel 'strings_ghost.json' config not found : strings_ghost.json"));
+}
+
+// Readiness comes one end of frame per product after the frame that parsed the
+// configuration, plus one: products + 1 end-of-frame waits.
+class FrameRecorder : public LogHandler {
+public:
+    void Message(LogType, const std::string& text) override {
+        std::lock_guard lock(m);
+        lines.emplace_back(Time::frameCount(), text);
+    }
+    int64_t FrameOf(std::string_view prefix) {
+        std::lock_guard lock(m);
+        for (auto& [f, t] : lines)
+            if (t.rfind(prefix, 0) == 0) return f;
+        return -1;
+    }
+    std::mutex m;
+    std::vector<std::pair<int64_t, std::string>> lines;
+};
+
+class ReadinessFrames : public Startup, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReadinessFrames, OneEndOfFramePerProductAfterTheParseFrame) {
+    std::vector<std::string> products;
+    for (int i = 0; i < GetParam(); ++i) products.push_back("p" + std::to_string(i + 1));
+    Serve(Catalogue(products));
+    auto recorder = std::make_shared<FrameRecorder>();
+    auto previous = Log::Handler();
+    Log::SetHandler(recorder);
+    Boot();
+    bool ready = RunUntil(VistelAssetLoader::ConfigReady);
+    Log::SetHandler(previous);
+    ASSERT_TRUE(ready);
+    int64_t parsed = recorder->FrameOf("Vistel 'strings.json' strings : count");
+    int64_t readyAt = recorder->FrameOf("config ready, app version is");
+    ASSERT_GT(parsed, 0);
+    EXPECT_EQ(readyAt - parsed, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, ReadinessFrames, ::testing::Values(0, 3));
+
+}  // namespace
+}  // namespace vistel::test
