@@ -214,10 +214,10 @@ TEST_F(VistelUIImageTest, NewFilenameReleasesThePreviousTextureBeforeLoading) {
     c->filename = "b.png";
     c->Apply();
     // Configuration ready, nothing loading and the file cached: the routine reaches the
-    // load inside Apply, which releases the old picture before requesting the new one.
+    // load inside Apply, which releases the old picture before requesting the new one
+    // (the new one may even have arrived already when the decoding thread was quick).
     EXPECT_TRUE(first.expired());
     EXPECT_TRUE(firstSprite.expired());
-    EXPECT_FALSE(c->image->sprite);
 
     ASSERT_TRUE(StepUntil([&] { return c->tex != nullptr; }));
     EXPECT_EQ(c->tex->height(), 50);
