@@ -7,14 +7,7 @@
 #include "content/version_display.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_password_modal.h"
-#include "i18n/set_text_receiver.h"
-#include "i18n/vistel_language.h"
-#include "i18n/vistel_language_button_edit.h"
-#include "i18n/vistel_language_button_open_pref.h"
-#include "i18n/vistel_language_button_pref.h"
-#include "i18n/vistel_language_select.h"
-#include "i18n/vistel_text.h"
-#include "i18n/vistel_text_pro.h"
+#include "i18n/register_i18n_components.h"
 #include "platform/scene/component_registry.h"
 #include "ui/canvas_distance_fade.h"
 #include "ui/canvas_fade_device_orientation.h"
@@ -49,15 +42,8 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<HiddenObjectAngle>();
     ComponentRegistry::Register<HiddenCanvas>();
     ComponentRegistry::Register<HiddenButtonInteractive>();
-    // Languages, labels and analytics.
-    ComponentRegistry::Register<VistelLanguage>();
-    ComponentRegistry::Register<VistelLanguageButtonEdit>();
-    ComponentRegistry::Register<VistelLanguageButtonOpenPref>();
-    ComponentRegistry::Register<VistelLanguageButtonPref>();
-    ComponentRegistry::Register<VistelLanguageSelect>();
-    ComponentRegistry::Register<VistelText>();
-    ComponentRegistry::Register<VistelTextPro>();
-    ComponentRegistry::Register<SetTextReceiver>();
+    // Languages, labels, cached images and analytics.
+    RegisterI18nComponents();
     RegisterAnalyticsComponents();
 }
 

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "i18n/i18n_fixture.h"
 #include "i18n/vistel_language_button_edit.h"
+#include "i18n/vistel_language_button_init.h"
 #include "i18n/vistel_language_button_pref.h"
 #include "i18n/vistel_language_select.h"
 #include "platform/core/object.h"
@@ -215,6 +217,27 @@ TEST_F(VistelLanguageSelectTest, NextLanguageWithoutOfferedCodesKeepsTheCode) {
 }
 
 // ---- the buttons ----
+
+TEST_F(VistelLanguageTest, FirstRunButtonSetsTheLanguageThenMovesTheLoaderOn) {
+    Listen();
+    auto* button = Object::Create("LangEN")->AddComponent<VistelLanguageButtonInit>();
+    button->language = "EN";
+    // Without a loader (a scene tested on its own) only the language changes.
+    button->OnSelectLang();
+    EXPECT_EQ(VistelLanguage::Language(), "EN");
+    EXPECT_FALSE(logs->HasSubstring("Language init done"));
+
+    Object::Create("Loader")->AddComponent<VistelAssetLoader>();
+    ASSERT_NE(VistelAssetLoader::Instance(), nullptr);
+    button->language = "ES";
+    button->OnSelectLang();
+    EXPECT_EQ(Prefs::GetString("vistel_language"), "ES");
+    EXPECT_EQ(notified, (std::vector<std::string>{"EN", "ES"}));
+    const auto texts = logs->Texts();
+    auto at = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+    EXPECT_LT(at("VistelLanguage using ES"), at("VistelAssetLoader : Language init done..."));
+    EXPECT_LT(at("VistelAssetLoader : Language init done..."), std::ptrdiff_t(texts.size()));
+}
 
 TEST_F(VistelLanguageTest, OverlayButtonsFollowTheLanguage) {
     auto on = std::make_shared<Sprite>();

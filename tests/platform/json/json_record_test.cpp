@@ -159,6 +159,8 @@ TEST(ReadJson, WrongShapesFailTheWholeDocumentNamingTheField) {
         R"({"unknown":[1,2,tru],"count":1})", R"({"unknown":"\x"})", R"({"unknown":{"a":01}})",
         R"({"unknown":nul})",                 R"({"count":1} x)",    R"({"count":1}{})",
         R"({"count":1)",                      R"({"v2":{"x":1,"q":[}})",
+        "{\"text\":\"a\x01z\"}",              "{\"text\":\"\xC3\x28\"}",
+        R"({"text":"a\qb"})",
     };
     for (const char* doc : invalid) {
         auto r = ReadJson<Sample>(doc);
@@ -170,10 +172,15 @@ TEST(ReadJson, WrongShapesFailTheWholeDocumentNamingTheField) {
 }
 
 TEST(ReadJson, UnknownMembersOfAnyShapeAndEscapedNames) {
-    auto r = ReadJson<Sample>(R"({"extra":{"a":[1,{"b":null}],"c":"é"},"count":5,"text":"t"})");
+    auto r = ReadJson<Sample>(R"({"extra":{"a":[1,{"b":null}],"c":"\u00e9"},"c\u006funt":5,"te\u0078t":"t"})");
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->count, 5);
     EXPECT_EQ(r->text, "t");
+    // Texts with and without escapes, and one ending the document's last member.
+    auto t = ReadJson<Sample>(R"({"names":["plain","q\"uote","\\","\u00fc\n",""],"text":"end"})");
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(t->names, (std::vector<std::string>{"plain", "q\"uote", "\\", "\xC3\xBC\n", ""}));
+    EXPECT_EQ(t->text, "end");
 }
 
 // Records kept by shared pointer (for records that cannot be copied).
