@@ -111,8 +111,11 @@ echo "  products    $(json_list products)"
 echo "  languages   $(json_list languages)"
 echo "  version     $VERSION"
 
-# 5. Runs of the application against the served catalogue go here; they find the
-#    content host in $VISTEL_DEMO_HOST and the CA file in $VISTEL_DEMO_CA.
+# 5. The application against the served catalogue.
+if [ -x "$BIN/vistel" ]; then
+  [ "$AUTH" = 1 ] && export VISTEL_DEMO_PASSWORD_FILE="$WORK/password"
+  "$HERE/run-app.sh" "$BUILD"
+fi
 
 if [ "$KEEP_SERVING" = 1 ]; then
   echo "serving until Ctrl-C (requests are logged in $WORK/serve.log)"

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The application's runs against the served demo catalogue (called by run-demo.sh once
+# the server is up): a first run on a new data folder (credentials when the server asks
+# for them, language EN, consent given), a warm start, and an offline start; pictures of
+# the screens of the first run; a summary a person can read.
+#
+#   demo/run-app.sh BUILD_DIR      with VISTEL_DEMO_HOST, VISTEL_DEMO_CA set (and
+#                                  VISTEL_DEMO_PASSWORD_FILE when the server asks for a login)
+set -euo pipefail
+
+BUILD="$(cd "$1" && pwd)"
+BIN="$BUILD/bin" WORK="$BUILD/demo"
+: "${VISTEL_DEMO_HOST:?the content host}" "${VISTEL_DEMO_CA:?the CA file}"
+DATA="$WORK/data" SHOTS="$WORK/shots" LOGS="$WORK/logs"
+rm -rf "$DATA" "$SHOTS" "$LOGS"
+mkdir -p "$LOGS"
+
+# A Countly endpoint on loopback, with the content server's CA, takes the usage reports.
+"$BIN/vistel-countly" --tls-dir "$(dirname "$VISTEL_DEMO_CA")" > "$WORK/countly.out" 2> "$WORK/countly.log" &
+COUNTLY_PID=$!
+stop_countly() { kill -TERM "$COUNTLY_PID" 2>/dev/null || true; wait "$COUNTLY_PID" 2>/dev/null || true; }
+trap stop_countly EXIT
+ANALYTICS=""
+for _ in $(seq 100); do
+  ANALYTICS="$(sed -n 's|^listening on https://\(.*\)/i$|\1|p' "$WORK/countly.out")"
+  [ -n "$ANALYTICS" ] && break
+  sleep 0.1
+done
+[ -n "$ANALYTICS" ] || { echo "run-app: vistel-countly did not start" >&2; cat "$WORK/countly.log" >&2; exit 1; }
+# A fresh application key for the run: a setting, never a built-in value.
+APP_KEY="$(head -c 20 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+
+COMMON=(--headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA"
+        --analytics-host "$ANALYTICS" --app-key "$APP_KEY" --data-dir "$DATA" --until main --timeout 60)
+ANSWERS="lang=EN,consent=yes"
+if [ -n "${VISTEL_DEMO_PASSWORD_FILE:-}" ]; then ANSWERS="user=demo,pass-file=$VISTEL_DEMO_PASSWORD_FILE,$ANSWERS"; fi
+
+run() {  # NAME ARGS...: one run of the application, its log in $LOGS/NAME.log
+  local name=$1; shift
+  if ! "$BIN/vistel" run "${COMMON[@]}" "$@" 2> "$LOGS/$name.log"; then
+    echo "run-app: the $name run did not reach the main scene; its log: $LOGS/$name.log" >&2
+    tail -20 "$LOGS/$name.log" >&2
+    exit 1
+  fi
+}
+stage_time() { sed -n "s/^Log: vistel: stage $2 reached after \([0-9.]*\) s$/\1/p" "$LOGS/$1.log" | head -1; }
+downloads() { sed -n 's/^Log: vistel: downloaded \([0-9]*\) files, \([0-9]*\) bytes$/\1 files, \2 bytes/p' "$LOGS/$1.log"; }
+
+run first --answer "$ANSWERS" --screenshots "$SHOTS"
+run warm
+run offline --network offline
+
+printf '\nThe application against it (logs in %s)\n' "$LOGS"
+printf '  %-8s %-24s %-16s %s\n' run downloaded "config ready" "main scene"
+for r in first warm offline; do
+  printf '  %-8s %-24s %-16s %s\n' "$r" "$(downloads $r)" "$(printf '%.2f s' "$(stage_time $r config-ready)")" \
+    "$(printf '%.2f s' "$(stage_time $r main)")"
+done
+echo "  languages   $(sed -n 's/^Log: Main: languages //p' "$LOGS/first.log" | head -1)"
+echo "  grid        $(sed -n 's/^Log: Main: [0-9]* products in the grid: //p' "$LOGS/first.log" | head -1)"
+stop_countly
+trap - EXIT
+kinds() { grep -o "$1" "$WORK/countly.out" | wc -l | tr -d ' '; }
+echo "  analytics   $(kinds begin_session=) sessions begun, $(kinds events=) events, $(kinds end_session=) ended (requests in $WORK/countly.out)"
+echo "  pictures"
+for s in loading prompt language welcome main; do
+  [ -f "$SHOTS/$s.png" ] && echo "    $SHOTS/$s.png"
+done
+exit 0
