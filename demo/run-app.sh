@@ -32,8 +32,9 @@ APP_KEY="$(head -c 20 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 
 COMMON=(--headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA"
         --analytics-host "$ANALYTICS" --app-key "$APP_KEY" --data-dir "$DATA" --until main --timeout 60)
-ANSWERS="lang=EN,consent=yes"
-if [ -n "${VISTEL_DEMO_PASSWORD_FILE:-}" ]; then ANSWERS="user=demo,pass-file=$VISTEL_DEMO_PASSWORD_FILE,$ANSWERS"; fi
+# The password is never stored, so every start with a network signs in again.
+LOGIN="continue=yes"
+if [ -n "${VISTEL_DEMO_PASSWORD_FILE:-}" ]; then LOGIN="user=demo,pass-file=$VISTEL_DEMO_PASSWORD_FILE"; fi
 
 run() {  # NAME ARGS...: one run of the application, its log in $LOGS/NAME.log
   local name=$1; shift
@@ -46,8 +47,8 @@ run() {  # NAME ARGS...: one run of the application, its log in $LOGS/NAME.log
 stage_time() { sed -n "s/^Log: vistel: stage $2 reached after \([0-9.]*\) s$/\1/p" "$LOGS/$1.log" | head -1; }
 downloads() { sed -n 's/^Log: vistel: downloaded \([0-9]*\) files, \([0-9]*\) bytes$/\1 files, \2 bytes/p' "$LOGS/$1.log"; }
 
-run first --answer "$ANSWERS" --screenshots "$SHOTS"
-run warm
+run first --answer "$LOGIN,lang=EN,consent=yes" --screenshots "$SHOTS"
+run warm --answer "$LOGIN"
 run offline --network offline
 
 printf '\nThe application against it (logs in %s)\n' "$LOGS"

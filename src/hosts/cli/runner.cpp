@@ -126,30 +126,38 @@ int RunApplication(const RunOptions& options) {
         Clock::time_point reachedAt;
         Stages stages;
         bool shotTaken = false;
+        // Pictures wait a few frames after their stage, so that buttons have finished their
+        // colour transitions; the answers wait for the pictures.
+        constexpr int kSettleFrames = 12;
+        std::vector<std::pair<std::string, int>> pendingShots;
         for (;;) {
             if (window && !window->PumpEvents()) break;
             engine.RunFrame(options.frameDt);
             if (window) window->Present();
             for (const std::string& s : stages.Poll()) {
                 Log::Info("vistel: stage {0} reached after {1} s", s, Since(started));
-                if (!options.screenshotsDir.empty()) shoot(Files::Join(options.screenshotsDir, s + ".png"));
+                if (!options.screenshotsDir.empty())
+                    pendingShots.emplace_back(Files::Join(options.screenshotsDir, s + ".png"), kSettleFrames);
                 if (!options.screenshot.empty() && s == options.screenshotAt) {
-                    shoot(options.screenshot);
+                    pendingShots.emplace_back(options.screenshot, kSettleFrames);
                     shotTaken = true;
                 }
             }
+            for (auto& [path, frames] : pendingShots)
+                if (--frames == 0) shoot(path);
+            std::erase_if(pendingShots, [](const auto& p) { return p.second <= 0; });
             if (!options.until.empty() && !reached && stages.Reached(options.until)) {
                 reached = true;
                 reachedAt = Clock::now();
             }
-            if (reached && Since(reachedAt) >= options.linger) break;
+            if (reached && pendingShots.empty() && Since(reachedAt) >= options.linger) break;
             if (g_stop) break;
             if (options.timeout > 0 && Since(started) >= options.timeout) {
                 Log::Error("vistel: time-out after {0} s waiting for stage '{1}'", options.timeout, options.until);
                 exitCode = kExitTimeout;
                 break;
             }
-            answers.Poll();
+            if (pendingShots.empty()) answers.Poll();
             next += frame;
             auto now = Clock::now();
             if (next > now) std::this_thread::sleep_until(next);
