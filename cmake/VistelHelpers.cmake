@@ -26,10 +26,14 @@ function(vistel_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
+  # Discovered tests take their properties as one flat list, so every property value must
+  # be a single item: one label, and the two folders through two properties.
+  list(GET labels 0 label)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}"
-               ENVIRONMENT "VISTEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VISTEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${label}"
+               ENVIRONMENT "VISTEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "VISTEL_BIN_DIR=set:${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
 # vistel_bench(name SOURCES ... DEPS ...): one Google Benchmark program, run by `./dev bench`.

@@ -27,17 +27,19 @@ struct ServedFile {
 };
 
 class StartupTest : public ::testing::Test {
-protected:
-    StartupTest();
-    ~StartupTest() override;
-
+public:
     // config_vistel.json (version, first-run key, products, languages DE and EN, a grid),
     // strings.json and each product's config_/strings_ files.
     static std::vector<ServedFile> Catalogue(std::vector<std::string> products = {"p1", "p2", "p3"},
                                              std::string version = "4.1.2", std::string firstRunKey = "k1");
+    static std::string AssetList(const std::vector<ServedFile>& files);
+
+protected:
+    StartupTest();
+    ~StartupTest() override;
+
     // Serves the files and their asset list.
     void Serve(const std::vector<ServedFile>& files);
-    static std::string AssetList(const std::vector<ServedFile>& files);
 
     void Boot();
     void Restart();

@@ -1,0 +1,211 @@
+// The vistel command as scripts use it: its exit codes, its options, a whole first run
+// against a content server and an analytics receiver on 127.0.0.1, the stored
+// preferences it leaves, and the normal end on SIGTERM.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "content/startup_fixture.h"
+#include "devserver/dev_server.h"
+#include "support/countly_receiver.h"
+
+namespace vistel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAppKey = "0123456789abcdef0123456789abcdef01234567";
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One run of the program: its exit status, standard output and standard error.
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class VistelCommand : public ::testing::Test {
+protected:
+    VistelCommand() {
+        dir = fs::temp_directory_path() / ("vistel-cli-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // Set by CTest; a test run by hand finds bin/ beside its own tests/ folder.
+        const char* bin = std::getenv("VISTEL_BIN_DIR");
+        program = (bin && *bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin") /
+                  "vistel";
+    }
+    ~VistelCommand() override { fs::remove_all(dir); }
+
+    // Starts the program; `stopAfter` sends SIGTERM once stderr holds that text.
+    Outcome Start(std::vector<std::string> args, const std::string& stopAfter = {}, int seconds = 60) {
+        fs::path out = dir / "out.txt", err = dir / "err.txt";
+        // Emptied before the child starts, so that nothing of an earlier run is read as this one's.
+        std::ofstream(out).close();
+        std::ofstream(err).close();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(127);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        Outcome r;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        bool signalled = false;
+        int wstatus = 0;
+        for (;;) {
+            pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+            if (done == pid) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &wstatus, 0);
+                ADD_FAILURE() << "the program did not end in time";
+                break;
+            }
+            if (!stopAfter.empty() && !signalled && ReadFile(err).find(stopAfter) != std::string::npos) {
+                ::kill(pid, SIGTERM);
+                signalled = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    }
+
+    fs::path dir, program;
+};
+
+TEST_F(VistelCommand, VersionHelpAndBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inOut, inErr;
+    } cases[] = {
+        {{"--version"}, 0, "4.1.2\n", ""},
+        {{"--help"}, 0, "run", ""},
+        {{"run", "--help"}, 0, "--until STAGE", ""},
+        {{"prefs", "--help"}, 0, "key=value", ""},
+        {{}, 2, "", "usage"},
+        {{"fly"}, 2, "", "unknown command 'fly'"},
+        {{"run", "--no-such-option"}, 2, "", "unknown option: --no-such-option"},
+        {{"run", "--network", "wifi"}, 2, "", "--network takes lan, mobile or offline"},
+        {{"run", "--timeout"}, 2, "", "--timeout needs a value"},
+        {{"run", "--answer", "colour=red"}, 2, "", "--answer does not know 'colour'"},
+        {{"run", "--headless", "--data-dir", "DATA", "--until", "nowhere"}, 2, "", "unknown stage 'nowhere'"},
+        {{"prefs", "--data-dir", "DATA", "drop"}, 2, "", "usage"},
+    };
+    for (auto& c : cases) {
+        for (auto& a : c.args)
+            if (a == "DATA") a = (dir / "data").string();
+        Outcome r = Start(c.args);
+        std::string line;
+        for (auto& a : c.args) line += a + " ";
+        EXPECT_EQ(r.status, c.status) << line;
+        EXPECT_NE(r.out.find(c.inOut), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.inErr), std::string::npos) << line << "\n" << r.err;
+    }
+}
+
+TEST_F(VistelCommand, AStageNotReachedInTimeEndsWithExitThree) {
+    Outcome r = Start({"run", "--headless", "--network", "offline", "--data-dir", (dir / "data").string(), "--until",
+                   "main", "--timeout", "1"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("Err: VistelAssetLoader pref not cached."), std::string::npos);
+    EXPECT_NE(r.err.find("Err: vistel: time-out after 1 s waiting for stage 'main'"), std::string::npos);
+}
+
+// A content server and an analytics receiver, each with a CA of its own: the program is
+// given one file that trusts both.
+class VistelCommandOnline : public VistelCommand {
+protected:
+    void SetUp() override {
+        auto started = devserver::DevServer::Start({});
+        ASSERT_TRUE(started) << started.error();
+        content = std::move(*started);
+        auto files = StartupTest::Catalogue({"p1", "p2"});
+        for (auto& f : files) content->Put("/2/" + f.path, f.bytes);
+        content->Put("/2/AR_media_uploads.json", StartupTest::AssetList(files));
+        auto receiving = CountlyReceiver::Start();
+        ASSERT_TRUE(receiving) << receiving.error();
+        receiver = std::move(*receiving);
+        caBundle = dir / "cas.pem";
+        std::ofstream(caBundle) << ReadFile(content->CaFile()) << ReadFile(receiver->CaFile());
+    }
+    std::vector<std::string> Online(std::vector<std::string> more) {
+        std::vector<std::string> args = {"run", "--headless", "--content-host",
+                                         "127.0.0.1:" + std::to_string(content->port()), "--ca-file",
+                                         caBundle.string(), "--analytics-host", receiver->Host(), "--app-key",
+                                         kAppKey, "--data-dir", (dir / "data").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    std::string Pref(const std::string& key) {
+        return Start({"prefs", "--data-dir", (dir / "data").string(), "get", key}).out;
+    }
+
+    std::unique_ptr<devserver::DevServer> content;
+    std::unique_ptr<CountlyReceiver> receiver;
+    fs::path caBundle;
+};
+
+TEST_F(VistelCommandOnline, AFirstRunWithConsentReportsItsSessionAndTheWelcomeEvent) {
+    Outcome r = Start(Online({"--until", "main", "--timeout", "60", "--answer", "lang=EN,consent=yes"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* stage : {"asset-list", "config-ready", "language", "welcome", "main"})
+        EXPECT_NE(r.err.find(std::string("Log: vistel: stage ") + stage + " reached"), std::string::npos) << stage;
+    EXPECT_EQ(r.err.find(kAppKey), std::string::npos) << "the application key never appears in the log";
+
+    ASSERT_TRUE(receiver->WaitForReceived(4));
+    auto got = receiver->Received();
+    std::vector<std::string> kinds;
+    for (auto& q : got) kinds.push_back(q.Kind());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"begin_session", "events", "session_duration", "end_session"}));
+    EXPECT_EQ(got[0].Param("app_key"), kAppKey);
+    EXPECT_EQ(got[0].Param("metrics").rfind(R"({"_os":)", 0), 0u) << got[0].Param("metrics");
+    EXPECT_EQ(got[1].Param("events"), R"([{"key":"welcome-legal-button","count":1}])");
+    EXPECT_EQ(got[2].Param("session_duration"), "60");
+    EXPECT_EQ(got[3].Param("end_session"), "1");
+    EXPECT_EQ(got[0].Param("device_id"), got[3].Param("device_id"));
+
+    EXPECT_EQ(Pref("vistel_language"), "vistel_language=EN\n");
+    EXPECT_EQ(Pref("CountlyOptOut"), "CountlyOptOut=1\n");
+    EXPECT_EQ(Pref("FirstRunDone_k1"), "FirstRunDone_k1=1\n");
+    std::string all = Start({"prefs", "--data-dir", (dir / "data").string(), "list"}).out;
+    EXPECT_NE(all.find("countly_device_id=" + got[0].Param("device_id")), std::string::npos) << all;
+}
+
+TEST_F(VistelCommandOnline, SigtermIsANormalEndThatClosesTheSession) {
+    Outcome first = Start(Online({"--until", "main", "--timeout", "60", "--answer", "lang=DE,consent=yes"}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(receiver->WaitForReceived(4));
+    // A warm start that keeps running until it is stopped.
+    Outcome warm = Start(Online({"--timeout", "60"}), "Log: vistel: stage main reached");
+    EXPECT_EQ(warm.status, 0) << warm.err;
+    EXPECT_EQ(warm.err.find("stage language"), std::string::npos) << "no first-run flow on a warm start";
+    auto focus = warm.err.find("CountlyBehaviour.OnApplicationPause: going to sleep");
+    EXPECT_NE(focus, std::string::npos) << warm.err;
+    ASSERT_TRUE(receiver->WaitForReceived(7)) << "begin_session, session_duration and end_session of the second run";
+    EXPECT_EQ(receiver->Received().back().Kind(), "end_session");
+}
+
+}  // namespace
+}  // namespace vistel::test
