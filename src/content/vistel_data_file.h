@@ -150,7 +150,8 @@ private:
     std::mutex m_threadMutex;
     std::thread m_thread;
     // Ends the running download (guarded by the class-wide download lock).
-    std::stop_source m_stop;
+    // Made for each download: a record that never downloads (most of a long list) allocates nothing here.
+    std::stop_source m_stop{std::nostopstate};
 };
 
 }  // namespace vistel
