@@ -34,8 +34,14 @@ std::string Shortest(F v) {
 }  // namespace
 
 void StderrLogHandler::Message(LogType type, const std::string& text) {
-    std::string line = Prefix(type);
-    line += text;
+    // Every line of a message carries the prefix, so that a reader of the stream can
+    // tell each line's level (the configuration is logged as indented JSON).
+    const char* prefix = Prefix(type);
+    std::string line = prefix;
+    for (char c : text) {
+        line += c;
+        if (c == '\n') line += prefix;
+    }
     line += '\n';
     std::lock_guard lock(g_stderrMutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
