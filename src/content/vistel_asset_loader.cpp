@@ -259,11 +259,7 @@ bool VistelAssetLoader::ParseAssetListAndLoad(const std::string& txt) {
         assetsError = false;
         totalDownloadSize = 0;
         // 4.
-        for (auto& f : Assets->assets) {
-            if (!f->IsStartConfigFile()) continue;
-            f->CheckCache();
-            totalDownloadSize += f->size;
-        }
+        totalDownloadSize = CheckBatchCache([](const VistelDataFile& f) { return f.IsStartConfigFile(); });
         // 5.
         StartBatchThread([list = Assets] { DownloadAllConfigsThread(list); });
         // 6.

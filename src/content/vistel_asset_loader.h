@@ -36,6 +36,7 @@ class CountlyOptOut;
 class Object;
 class Text;
 class VistelConfig;
+class VistelDataFile;
 class VistelDataList;
 
 class VistelAssetLoader : public Component {
@@ -169,6 +170,9 @@ private:
     // The per-frame step of the downloads.
     void DownloadStep();
     static void StartBatchThread(std::function<void()> body);
+    // CheckCache of every file of a batch; the sum of their sizes.
+    static uint64_t CheckBatchCache(const std::function<bool(const VistelDataFile&)>& inBatch);
+    static void SaveStampsIfNeeded(VistelDataFile& f);
     static std::atomic<int> s_runningBatches;
 
     static std::mutex s_errorMutex;

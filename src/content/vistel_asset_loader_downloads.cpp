@@ -50,6 +50,24 @@ void RunBatch(const std::shared_ptr<VistelDataList>& list, const std::string* fo
 
 std::atomic<int> VistelAssetLoader::s_runningBatches{0};
 
+uint64_t VistelAssetLoader::CheckBatchCache(const std::function<bool(const VistelDataFile&)>& inBatch) {
+    uint64_t total = 0;
+    if (!Assets) return total;
+    for (auto& f : Assets->assets) {
+        if (!inBatch(*f)) continue;
+        f->CheckCache();
+        total += f->size;
+    }
+    return total;
+}
+
+// The stamps of a file a batch thread has cached; only the main thread may store them.
+void VistelAssetLoader::SaveStampsIfNeeded(VistelDataFile& f) {
+    if (!f.PrefsNeedSaving.load()) return;
+    f.SavePrefs();
+    f.PrefsNeedSaving = false;
+}
+
 void VistelAssetLoader::StartBatchThread(std::function<void()> body) {
     std::lock_guard lock(g_threadsMutex);
     ++s_runningBatches;
@@ -105,10 +123,7 @@ void VistelAssetLoader::DownloadStep() {
     // 4.
     uint64_t sum = 0;
     for (auto& f : Assets->assets) {
-        if (f->PrefsNeedSaving.load()) {
-            f->SavePrefs();
-            f->PrefsNeedSaving = false;
-        }
+        SaveStampsIfNeeded(*f);
         sum += f->DownloadedBytes();
     }
     // 5. Nothing to download counts as all of it.
@@ -138,14 +153,7 @@ void VistelAssetLoader::RestartAssetLoad() {
     loadingAssets = true;
     loadedAssets = false;
     assetsError = false;
-    totalDownloadSize = 0;
-    if (Assets) {
-        for (auto& f : Assets->assets) {
-            if (!f->IsStartConfigFile()) continue;
-            f->CheckCache();
-            totalDownloadSize += f->size;
-        }
-    }
+    totalDownloadSize = CheckBatchCache([](const VistelDataFile& f) { return f.IsStartConfigFile(); });
     StartBatchThread([list = Assets] { DownloadAllConfigsThread(list); });
     Log::Info("VistelAssetLoader total download size " + std::to_string(totalDownloadSize));
 }
@@ -158,14 +166,7 @@ void VistelAssetLoader::AssetLoadFolder(const std::string& folderName) {
     assetsFolderName = folderName;
     loadingAssetsFolder = true;
     assetsError = false;
-    totalDownloadSize = 0;
-    if (Assets) {
-        for (auto& f : Assets->assets) {
-            if (!f->InFolder(assetsFolderName)) continue;
-            f->CheckCache();
-            totalDownloadSize += f->size;
-        }
-    }
+    totalDownloadSize = CheckBatchCache([](const VistelDataFile& f) { return f.InFolder(assetsFolderName); });
     StartBatchThread([list = Assets, folder = assetsFolderName] { DownloadFolderAssetsThread(list, folder); });
     StartCoroutine(StillLoadingFolder());
     Log::Info("VistelAssetLoader from " + folderName + ", total download size " + std::to_string(totalDownloadSize));
@@ -177,23 +178,14 @@ Routine VistelAssetLoader::StillLoadingFolder() {
         std::shared_ptr<VistelDataList> list = Assets;
         if (!list) co_return;
         for (auto& f : list->assets) {
-            if (f->PrefsNeedSaving.load()) {
-                f->SavePrefs();
-                f->PrefsNeedSaving = false;
-            }
+            SaveStampsIfNeeded(*f);
             co_await WaitForEndOfFrame();
         }
         if (!loadingAssetsFolder) break;
     }
     // The batch has ended: one more complete pass saves what is left at once.
-    if (auto list = Assets) {
-        for (auto& f : list->assets) {
-            if (f->PrefsNeedSaving.load()) {
-                f->SavePrefs();
-                f->PrefsNeedSaving = false;
-            }
-        }
-    }
+    if (auto list = Assets)
+        for (auto& f : list->assets) SaveStampsIfNeeded(*f);
 }
 
 }  // namespace vistel
