@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
 #include "platform/media/texture.h"
+#include "platform/net/net_workers.h"
 #include "platform/scene/archive_cache.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/resources.h"
@@ -24,6 +25,7 @@ void ResetApplicationStatics() {
     // they read are reset.
     VistelDataFile::ResetStatics();
     VistelAssetLoader::ResetStatics();
+    NetWorkers::Shutdown();
     CountlyBehaviour::ResetStatics();
     VistelAnalytics::ResetStatics();
     VistelPasswordModal::ResetStatics();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "analytics/countly_behaviour.h"
+#include "app/application_statics.h"
 #include "app/register_app_components.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
@@ -181,6 +182,8 @@ int RunApplication(const RunOptions& options) {
         VistelDataFile::AbortDownloads(std::chrono::seconds(5));
         VistelAssetLoader::WaitForBatchThreads(5000);
     }
+    // Every thread of the application ends before the process does.
+    ResetApplicationStatics();
     Prefs::Close();
     return exitCode;
 }
