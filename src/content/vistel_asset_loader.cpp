@@ -218,7 +218,8 @@ Routine VistelAssetLoader::GetAssetList() {
             std::string text = request->text();
             if (ParseAssetListAndLoad(text)) {
                 Log::Info("VistelAssetLoader pref cached.");
-                Prefs::SetString(ConfigPrefKey, text);
+                // A warm start usually gets the list it already has: no write then.
+                if (Prefs::GetString(ConfigPrefKey) != text) Prefs::SetString(ConfigPrefKey, text);
             }
         } else {
             Log::Warning(request->error());
