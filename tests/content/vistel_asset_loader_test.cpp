@@ -220,6 +220,7 @@ TEST_F(Startup, AProductWithoutFilesLogsTwoMissingFilesAndStillGetsReady) {
 class FrameRecorder : public LogHandler {
 public:
     void Message(LogType, const std::string& text) override {
+        if (!Engine::IsMainThread()) return;  // the frame count is main-thread state
         std::lock_guard lock(m);
         lines.emplace_back(Time::frameCount(), text);
     }
