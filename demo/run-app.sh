@@ -62,7 +62,7 @@ echo "  grid        $(sed -n 's/^Log: Main: [0-9]* products in the grid: //p' "$
 stop_countly
 trap - EXIT
 kinds() { grep -o "$1" "$WORK/countly.out" | wc -l | tr -d ' '; }
-echo "  analytics   $(kinds begin_session=) sessions begun, $(kinds events=) events, $(kinds end_session=) ended (requests in $WORK/countly.out)"
+echo "  analytics   begin_session $(kinds begin_session=), events $(kinds events=), end_session $(kinds end_session=) (requests in $WORK/countly.out)"
 echo "  pictures"
 for s in loading prompt language welcome main; do
   [ -f "$SHOTS/$s.png" ] && echo "    $SHOTS/$s.png"

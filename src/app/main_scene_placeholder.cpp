@@ -33,12 +33,12 @@ Routine MainScenePlaceholder::WaitForConfig() {
             }
         }
     }
-    std::string listed = names;
-    std::replace(listed.begin(), listed.end(), '\n', ',');
+    std::string listed;
+    for (char c : names) listed += c == '\n' ? std::string(", ") : std::string(1, c);
     Log::Info("Main: {0} products in the grid: {1}", count, listed);
     if (const auto& config = VistelAssetLoader::Config()) {
         std::string languages;
-        for (const auto& l : config->languages) languages += (languages.empty() ? "" : ",") + l;
+        for (const auto& l : config->languages) languages += (languages.empty() ? "" : ", ") + l;
         Log::Info("Main: languages {0}", languages);
     }
     if (productList) productList->text = names;
