@@ -1,6 +1,5 @@
 #include "app/main_scene_placeholder.h"
 
-
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "platform/core/fields.h"
