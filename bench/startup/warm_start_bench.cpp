@@ -60,7 +60,7 @@
 #include <vector>
 
 #include "app/application_statics.h"
-#include "app/register_app_components.h"
+#include "app/application_start.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "content/vistel_data_file.h"
@@ -137,11 +137,7 @@ std::unique_ptr<Engine> Boot() {
     VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.port));
     auto engine = std::make_unique<Engine>();
     Screen::SetSize(1080, 1920);
-    UiSystem::Install();
-    RegisterPlatformComponents();
-    RegisterApplicationComponents();
-    BuiltinScenes::AddToBuild(BuiltInSceneFiles());
-    SceneManager::LoadScene("Startup");
+    StartApplication();
     return engine;
 }
 

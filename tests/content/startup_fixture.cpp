@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/application_statics.h"
-#include "app/register_app_components.h"
+#include "app/application_start.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "platform/core/fields.h"
@@ -118,11 +118,7 @@ void StartupTest::Boot() {
     VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(server->port()));
     engine = std::make_unique<Engine>();
     Screen::SetSize(1080, 1920);
-    UiSystem::Install();
-    RegisterPlatformComponents();
-    RegisterApplicationComponents();
-    BuiltinScenes::AddToBuild(BuiltInSceneFiles());
-    SceneManager::LoadScene("Startup");
+    StartApplication();
     Frame();
 }
 

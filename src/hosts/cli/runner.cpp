@@ -7,7 +7,7 @@
 
 #include "analytics/countly_behaviour.h"
 #include "app/application_statics.h"
-#include "app/register_app_components.h"
+#include "app/application_start.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "hosts/cli/answers.h"
@@ -21,9 +21,6 @@
 #include "platform/input/screen.h"
 #include "platform/log/log.h"
 #include "platform/net/http_client.h"
-#include "platform/scene/builtin_scenes.h"
-#include "platform/scene/component_registry.h"
-#include "platform/scene/platform_components.h"
 #include "platform/store/files.h"
 #include "platform/store/prefs.h"
 #include "platform/store/settings.h"
@@ -96,7 +93,7 @@ int RunApplication(const RunOptions& options) {
             }
             window = std::move(*made);
         } else {
-            UiSystem::Install();
+            UiSystem::Install();  // a window host installs it with its drawing
         }
         // Pictures need a GL context; headless runs without them never touch GL.
         std::unique_ptr<OffscreenHost> pictures;
@@ -115,10 +112,7 @@ int RunApplication(const RunOptions& options) {
             if (saved) Log::Info("vistel: picture {0}", path);
             else Log::Error("vistel: picture {0}: {1}", path, saved.error());
         };
-        RegisterPlatformComponents();
-        RegisterApplicationComponents();
-        BuiltinScenes::AddToBuild(BuiltInSceneFiles());
-        SceneManager::LoadScene(SceneManager::NameFromPath(SceneManager::GetScenePathByBuildIndex(0)));
+        StartApplication(/*installUiSystems=*/false);
 
         const auto started = Clock::now();
         const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.frameDt));
