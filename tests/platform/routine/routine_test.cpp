@@ -14,7 +14,7 @@ namespace {
 
 enum class Kind { NextFrame, Seconds, Realtime, EndOfFrame, Fixed, UntilTrue, UntilFlag, ChildEndsAtOnce, ChildEndsLater };
 
-struct Spec {
+struct WaitCase {
     const char* name;
     Kind kind;
     FramePhase requestIn;  // Start, Fixed, Update, LateUpdate or EndOfFrame
@@ -23,13 +23,13 @@ struct Spec {
     FramePhase resumedIn;
 };
 
-void PrintTo(const Spec& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const WaitCase& s, std::ostream* os) { *os << s.name; }
 
 // Requests one wait in a chosen phase of frame 1 and records where it resumed.
 class Probe : public Component {
     VISTEL_COMPONENT(Probe)
 public:
-    Spec spec{};
+    WaitCase wait{};
     bool requested = false;
     int64_t resumedFrame = -1;
     FramePhase resumedPhase = FramePhase::Idle;
@@ -39,10 +39,10 @@ public:
         if (!endAtOnce) co_await WaitForNextFrame();
     }
     static Routine Wait(Probe* p) {
-        switch (p->spec.kind) {
+        switch (p->wait.kind) {
             case Kind::NextFrame: co_await WaitForNextFrame(); break;
-            case Kind::Seconds: co_await WaitForSeconds(p->spec.value); break;
-            case Kind::Realtime: co_await WaitForSecondsRealtime(p->spec.value); break;
+            case Kind::Seconds: co_await WaitForSeconds(p->wait.value); break;
+            case Kind::Realtime: co_await WaitForSecondsRealtime(p->wait.value); break;
             case Kind::EndOfFrame: co_await WaitForEndOfFrame(); break;
             case Kind::Fixed: co_await WaitForFixedUpdate(); break;
             case Kind::UntilTrue: co_await WaitUntil{[] { return true; }}; break;
@@ -59,7 +59,7 @@ public:
         p->StartCoroutine(Wait(p));
     }
     void Request(FramePhase phase) {
-        if (requested || Time::frameCount() != 1 || spec.requestIn != phase) return;
+        if (requested || Time::frameCount() != 1 || wait.requestIn != phase) return;
         requested = true;
         StartCoroutine(Wait(this));
     }
@@ -67,7 +67,7 @@ public:
 protected:
     void Start() override {
         Request(FramePhase::Start);
-        if (spec.requestIn == FramePhase::EndOfFrame) StartCoroutine(AtEndOfFrame(this));
+        if (wait.requestIn == FramePhase::EndOfFrame) StartCoroutine(AtEndOfFrame(this));
     }
     void FixedUpdate() override { Request(FramePhase::Fixed); }
     void Update() override {
@@ -77,12 +77,12 @@ protected:
     void LateUpdate() override { Request(FramePhase::LateUpdate); }
 };
 
-class RoutineWaits : public EngineTest, public ::testing::WithParamInterface<Spec> {};
+class RoutineWaits : public EngineTest, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(RoutineWaits, ResumesInTheDocumentedFrameAndPhase) {
-    const Spec& s = GetParam();
+    const WaitCase& s = GetParam();
     auto* p = Object::Create("P")->AddComponent<Probe>();
-    p->spec = s;
+    p->wait = s;
     // Game frames of 0.125 s; the real clock runs at half speed so the two clocks differ.
     for (int i = 0; i < 8 && p->resumedFrame < 0; ++i) Step(0.125, 0.0625);
     EXPECT_TRUE(p->requested);
@@ -93,25 +93,25 @@ TEST_P(RoutineWaits, ResumesInTheDocumentedFrameAndPhase) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RoutineWaits,
     ::testing::Values(
-        Spec{"NextFrameFromUpdate", Kind::NextFrame, FramePhase::Update, 0, 2, FramePhase::Routines},
-        Spec{"NextFrameFromStart", Kind::NextFrame, FramePhase::Start, 0, 2, FramePhase::Routines},
-        Spec{"NextFrameFromLateUpdate", Kind::NextFrame, FramePhase::LateUpdate, 0, 2, FramePhase::Routines},
-        Spec{"SecondsCountGameTime", Kind::Seconds, FramePhase::Update, 0.25, 3, FramePhase::Routines},
-        Spec{"ZeroSecondsWaitsOneFrame", Kind::Seconds, FramePhase::Update, 0, 2, FramePhase::Routines},
-        Spec{"NegativeSecondsWaitsOneFrame", Kind::Seconds, FramePhase::Update, -1, 2, FramePhase::Routines},
-        Spec{"RealtimeCountsRealTime", Kind::Realtime, FramePhase::Update, 0.25, 5, FramePhase::Routines},
-        Spec{"EndOfFrameSameFrame", Kind::EndOfFrame, FramePhase::Update, 0, 1, FramePhase::EndOfFrame},
-        Spec{"EndOfFrameFromEndOfFrameNextFrame", Kind::EndOfFrame, FramePhase::EndOfFrame, 0, 2,
+        WaitCase{"NextFrameFromUpdate", Kind::NextFrame, FramePhase::Update, 0, 2, FramePhase::Routines},
+        WaitCase{"NextFrameFromStart", Kind::NextFrame, FramePhase::Start, 0, 2, FramePhase::Routines},
+        WaitCase{"NextFrameFromLateUpdate", Kind::NextFrame, FramePhase::LateUpdate, 0, 2, FramePhase::Routines},
+        WaitCase{"SecondsCountGameTime", Kind::Seconds, FramePhase::Update, 0.25, 3, FramePhase::Routines},
+        WaitCase{"ZeroSecondsWaitsOneFrame", Kind::Seconds, FramePhase::Update, 0, 2, FramePhase::Routines},
+        WaitCase{"NegativeSecondsWaitsOneFrame", Kind::Seconds, FramePhase::Update, -1, 2, FramePhase::Routines},
+        WaitCase{"RealtimeCountsRealTime", Kind::Realtime, FramePhase::Update, 0.25, 5, FramePhase::Routines},
+        WaitCase{"EndOfFrameSameFrame", Kind::EndOfFrame, FramePhase::Update, 0, 1, FramePhase::EndOfFrame},
+        WaitCase{"EndOfFrameFromEndOfFrameNextFrame", Kind::EndOfFrame, FramePhase::EndOfFrame, 0, 2,
              FramePhase::EndOfFrame},
-        Spec{"FixedFromStartSameFrame", Kind::Fixed, FramePhase::Start, 0, 1, FramePhase::Fixed},
-        Spec{"FixedFromFixedNextStepSameFrame", Kind::Fixed, FramePhase::Fixed, 0, 1, FramePhase::Fixed},
-        Spec{"FixedFromUpdateNextFrame", Kind::Fixed, FramePhase::Update, 0, 2, FramePhase::Fixed},
-        Spec{"ConditionAlreadyTrueDoesNotWait", Kind::UntilTrue, FramePhase::Update, 0, 1, FramePhase::Update},
-        Spec{"ConditionPolledAfterUpdate", Kind::UntilFlag, FramePhase::Update, 0, 2, FramePhase::Routines},
-        Spec{"ChildEndingInFirstStepDoesNotWait", Kind::ChildEndsAtOnce, FramePhase::Update, 0, 1,
+        WaitCase{"FixedFromStartSameFrame", Kind::Fixed, FramePhase::Start, 0, 1, FramePhase::Fixed},
+        WaitCase{"FixedFromFixedNextStepSameFrame", Kind::Fixed, FramePhase::Fixed, 0, 1, FramePhase::Fixed},
+        WaitCase{"FixedFromUpdateNextFrame", Kind::Fixed, FramePhase::Update, 0, 2, FramePhase::Fixed},
+        WaitCase{"ConditionAlreadyTrueDoesNotWait", Kind::UntilTrue, FramePhase::Update, 0, 1, FramePhase::Update},
+        WaitCase{"ConditionPolledAfterUpdate", Kind::UntilFlag, FramePhase::Update, 0, 2, FramePhase::Routines},
+        WaitCase{"ChildEndingInFirstStepDoesNotWait", Kind::ChildEndsAtOnce, FramePhase::Update, 0, 1,
              FramePhase::Update},
-        Spec{"ParentResumesWithItsChild", Kind::ChildEndsLater, FramePhase::Update, 0, 2, FramePhase::Routines}),
-    [](const ::testing::TestParamInfo<Spec>& info) { return std::string(info.param.name); });
+        WaitCase{"ParentResumesWithItsChild", Kind::ChildEndsLater, FramePhase::Update, 0, 2, FramePhase::Routines}),
+    [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 
 // Flags around each suspension point of a routine with several waits.
 class Stepper : public Component {
