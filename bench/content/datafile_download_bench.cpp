@@ -27,6 +27,7 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "devserver/dev_server.h"
+#include "support/child_server.h"
 #include "platform/device/network.h"
 #include "platform/log/log.h"
 #include "platform/net/http_client.h"
@@ -45,10 +46,7 @@ constexpr size_t kFileSize = size_t(64) * 1024 * 1024;
 
 struct Setup {
     fs::path dir;       // served tree, TLS files, caches
-    int port = 0;
-    std::string caFile;
-    pid_t server = 0;
-    int serverStdin = -1;
+    bench::ChildServer server;
 };
 Setup g;
 
@@ -96,8 +94,8 @@ double CurlDownloads(const fs::path& cache, bool durable) {
     const auto t0 = Clock::now();
     for (int i = 0; i < kFiles; ++i) {
         std::string out = (cache / ("f" + std::to_string(i) + ".bin")).string();
-        std::string url = "https://127.0.0.1:" + std::to_string(g.port) + Path(i);
-        const char* argv[] = {"curl", "-s", "-S", "--fail", "--http1.1", "--cacert", g.caFile.c_str(), "-o", out.c_str(), url.c_str(), nullptr};
+        std::string url = "https://127.0.0.1:" + std::to_string(g.server.port()) + Path(i);
+        const char* argv[] = {"curl", "-s", "-S", "--fail", "--http1.1", "--cacert", g.server.caFile().c_str(), "-o", out.c_str(), url.c_str(), nullptr};
         pid_t pid = 0;
         if (::posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) children.push_back(pid);
     }
@@ -122,8 +120,8 @@ double CurlDownloads(const fs::path& cache, bool durable) {
 void BM_FourConcurrentDownloadsVsCurl(benchmark::State& state) {
     Log::SetHandler(nullptr);
     Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-    HttpClient::SetCaFile(g.caFile);
-    VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.port));
+    HttpClient::SetCaFile(g.server.caFile());
+    VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.server.port()));
     double ours = 0, curl = 0, curlDurable = 0, growthKb = 0;
     for (auto _ : state) {
         const long before = KbFromStatus("VmRSS:");
@@ -148,21 +146,7 @@ void BM_FourConcurrentDownloadsVsCurl(benchmark::State& state) {
 }
 BENCHMARK(BM_FourConcurrentDownloadsVsCurl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The child: serves the tree until its standard input closes.
-int Serve(const std::string& root, const std::string& portFile) {
-    auto server = devserver::DevServer::Start({.root = root, .tlsDir = root + "/tls"});
-    if (!server) {
-        std::fprintf(stderr, "server: %s\n", server.error().c_str());
-        return 1;
-    }
-    if (!Files::WriteAtomic(portFile, std::to_string((*server)->port()))) return 1;
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
-    return 0;
-}
-
-bool StartServer(const char* self) {
+bool StartServer() {
     char pattern[] = "/tmp/vistel-download-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return false;
     g.dir = pattern;
@@ -174,37 +158,11 @@ bool StartServer(const char* self) {
         std::ofstream(g.dir / "2" / "bench" / ("f" + std::to_string(i) + ".bin"), std::ios::binary)
             .write(reinterpret_cast<const char*>(block.data()), std::streamsize(kFileSize));
     }
-    auto tls = devserver::MakeTlsFiles((g.dir / "tls").string());
-    if (!tls) return false;
-    g.caFile = tls->caCert;
-
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    const std::string root = g.dir.string(), portFile = (g.dir / "port").string();
-    const char* argv[] = {self, "--serve", root.c_str(), portFile.c_str(), nullptr};
-    const int rc = ::posix_spawn(&g.server, self, &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[0]);
-    if (rc != 0) return false;
-    g.serverStdin = pipeFds[1];
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < deadline) {
-        if (auto text = Files::ReadAll(portFile); text && !text->empty()) {
-            g.port = std::atoi(text->c_str());
-            return g.port > 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return g.server.Start(g.dir);
 }
 
 void StopServer() {
-    if (g.serverStdin >= 0) ::close(g.serverStdin);
-    if (g.server > 0) ::waitpid(g.server, nullptr, 0);
+    g.server.Stop();
     std::error_code ec;
     fs::remove_all(g.dir, ec);
 }
@@ -213,8 +171,8 @@ void StopServer() {
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--serve") return vistel::Serve(argv[2], argv[3]);
-    if (!vistel::StartServer("/proc/self/exe")) {
+    if (auto code = vistel::bench::ChildServer::ServeIfChild(argc, argv)) return *code;
+    if (!vistel::StartServer()) {
         std::fprintf(stderr, "cannot start the server\n");
         vistel::StopServer();
         return 1;

@@ -42,8 +42,6 @@
 //                           each frame at 60 Hz would add during the waits above)
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -66,6 +64,7 @@
 #include "content/vistel_data_file.h"
 #include "content/vistel_data_list.h"
 #include "devserver/dev_server.h"
+#include "support/child_server.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/device/network.h"
@@ -82,8 +81,6 @@
 #include "platform/ui/ui_system.h"
 #include "startup/generated_catalogue.h"
 
-extern char** environ;
-
 namespace vistel {
 namespace {
 
@@ -96,10 +93,7 @@ constexpr double kFrameDt = 1.0 / 60;
 
 struct Setup {
     fs::path dir;  // served tree, TLS files, the application's data folder
-    int port = 0;
-    std::string caFile;
-    pid_t server = 0;
-    int serverStdin = -1;
+    bench::ChildServer server;
     int startFiles = 0;
 };
 Setup g;
@@ -133,8 +127,8 @@ std::unique_ptr<Engine> Boot() {
     const std::string data = (g.dir / "data").string();
     Files::SetDataPath(data);
     if (auto opened = Prefs::Open(Files::Join(data, "prefs.db")); !opened) std::fprintf(stderr, "%s\n", opened.error().c_str());
-    HttpClient::SetCaFile(g.caFile);
-    VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.port));
+    HttpClient::SetCaFile(g.server.caFile());
+    VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.server.port()));
     auto engine = std::make_unique<Engine>();
     Screen::SetSize(1080, 1920);
     StartApplication();
@@ -334,8 +328,8 @@ void BM_WarmStartToConfigReady(benchmark::State& state) {
         frames += run.frames;
 
         bool fetched = false;
-        HttpClient::SetCaFile(g.caFile);
-        VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.port));
+        HttpClient::SetCaFile(g.server.caFile());
+        VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.server.port()));
         Clocks ref = FetchAndParseList(fetched);
         VistelAssetLoader::ResetStatics();
         if (!fetched) {
@@ -361,23 +355,7 @@ BENCHMARK(BM_WarmStartToConfigReady)->UseManualTime()->Unit(benchmark::kMillisec
 
 // ---- the server, in a child process ----
 
-int Serve(const std::string& root, const std::string& portFile) {
-    devserver::Options options;
-    options.root = root;
-    options.tlsDir = root + "/tls";
-    auto server = devserver::DevServer::Start(std::move(options));
-    if (!server) {
-        std::fprintf(stderr, "server: %s\n", server.error().c_str());
-        return 1;
-    }
-    if (!Files::WriteAtomic(portFile, std::to_string((*server)->port()))) return 1;
-    char c;
-    while (::read(0, &c, 1) > 0) {
-    }
-    return 0;
-}
-
-bool StartServer(const char* self) {
+bool StartServer() {
     char pattern[] = "/tmp/vistel-warm-start-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return false;
     g.dir = pattern;
@@ -389,37 +367,11 @@ bool StartServer(const char* self) {
         if (!(std::ofstream(to, std::ios::binary) << f.bytes)) return false;
     }
     if (!(std::ofstream(g.dir / "2" / "AR_media_uploads.json", std::ios::binary) << catalogue.assetList)) return false;
-    auto tls = devserver::MakeTlsFiles((g.dir / "tls").string());
-    if (!tls) return false;
-    g.caFile = tls->caCert;
-
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    const std::string root = g.dir.string(), portFile = (g.dir / "port").string();
-    const char* argv[] = {self, "--serve", root.c_str(), portFile.c_str(), nullptr};
-    const int rc = ::posix_spawn(&g.server, self, &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[0]);
-    if (rc != 0) return false;
-    g.serverStdin = pipeFds[1];
-    const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
-    while (SteadyClock::now() < deadline) {
-        if (auto text = Files::ReadAll(portFile); text && !text->empty()) {
-            g.port = std::atoi(text->c_str());
-            return g.port > 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return g.server.Start(g.dir);
 }
 
 void StopServer() {
-    if (g.serverStdin >= 0) ::close(g.serverStdin);
-    if (g.server > 0) ::waitpid(g.server, nullptr, 0);
+    g.server.Stop();
     std::error_code ec;
     if (!g.dir.empty()) fs::remove_all(g.dir, ec);
 }
@@ -428,11 +380,8 @@ void StopServer() {
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--serve") return vistel::Serve(argv[2], argv[3]);
-    // The program's own file, also when a profiler runs it.
-    std::error_code ec;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (!vistel::StartServer(self.c_str())) {
+    if (auto code = vistel::bench::ChildServer::ServeIfChild(argc, argv)) return *code;
+    if (!vistel::StartServer()) {
         std::fprintf(stderr, "cannot start the server\n");
         vistel::StopServer();
         return 1;

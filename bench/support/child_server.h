@@ -1,0 +1,40 @@
+#pragma once
+// A development TLS server in a child process: the benchmark program run again as
+// "PROGRAM --serve ROOT PORTFILE", so that the server's CPU time is not counted as the
+// benchmark's. The child serves until its standard input closes.
+//
+//     int main(int argc, char** argv) {
+//         if (auto code = bench::ChildServer::ServeIfChild(argc, argv)) return *code;
+//         ...
+//         server.Start(root);   // ROOT/2/... is served, TLS files are made in ROOT/tls
+//     }
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vistel::bench {
+
+class ChildServer {
+public:
+    // In the child, serves and returns its exit code; in the parent, returns nothing.
+    static std::optional<int> ServeIfChild(int argc, char** argv);
+
+    // Starts the child on ROOT; true once it listens.
+    bool Start(const std::filesystem::path& root);
+    // Ends the child and waits for it. Idempotent.
+    void Stop();
+
+    int port() const { return m_port; }
+    const std::string& caFile() const { return m_caFile; }
+
+private:
+    pid_t m_pid = 0;
+    int m_stdin = -1;
+    int m_port = 0;
+    std::string m_caFile;
+};
+
+}  // namespace vistel::bench
