@@ -7,7 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "support/engine_fixture.h"
-#include "recorder.h"
+#include "support/recorder.h"
 
 namespace vistel::test {
 namespace {
@@ -21,7 +21,7 @@ public:
     void Update() override {
         if (done) return;
         done = true;
-        Object::Create("N")->AddComponent<Recorder>();
+        Object::Create("N")->AddComponent<Recorder>()->recordUpdates = true;
     }
 };
 
@@ -50,8 +50,8 @@ protected:
 TEST_F(Lifecycle, CreationFramesAndDestructionInOrder) {
     Object* parent = Object::Create("P");
     Object* child = Object::Create("C", parent);
-    parent->AddComponent<Recorder>();
-    child->AddComponent<Recorder>();
+    parent->AddComponent<Recorder>()->recordUpdates = true;
+    child->AddComponent<Recorder>()->recordUpdates = true;
     EXPECT_EQ(Take(), (Strings{"P:Awake", "P:OnEnable", "C:Awake", "C:OnEnable"}));
 
     Step(0.02);  // exactly one fixed step
@@ -67,8 +67,7 @@ TEST_F(Lifecycle, CreationFramesAndDestructionInOrder) {
 TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivationOnly) {
     Object* o = Object::Create("O");
     o->SetActive(false);
-    auto* r = o->AddComponent<Recorder>();
-    r->recordUpdates = false;
+    o->AddComponent<Recorder>();
     Step();
     EXPECT_TRUE(Take().empty()) << "no Awake, no Start while inactive";
     o->SetActive(true);
@@ -84,7 +83,6 @@ TEST_F(Lifecycle, DisabledComponentAwakesButNeitherEnablesNorStarts) {
     Object* o = Object::Create("O");
     o->SetActive(false);
     auto* r = o->AddComponent<Recorder>();
-    r->recordUpdates = false;
     r->SetEnabled(false);
     o->SetActive(true);
     Step();
@@ -119,7 +117,7 @@ TEST_F(Lifecycle, ParentDeactivationDisablesTheSubtreeAndReparentingUnderInactiv
     Object* a = Object::Create("A");
     Object* b = Object::Create("B", a);
     Object* c = Object::Create("C");
-    for (Object* o : {a, b, c}) o->AddComponent<Recorder>()->recordUpdates = false;
+    for (Object* o : {a, b, c}) o->AddComponent<Recorder>();
     Step();
     Take();
     a->SetActive(false);
@@ -135,7 +133,6 @@ TEST_F(Lifecycle, ParentDeactivationDisablesTheSubtreeAndReparentingUnderInactiv
 TEST_F(Lifecycle, RefReadsPresentUntilTheEndOfThePhaseThenEmpty) {
     Object* v = Object::Create("V");
     auto* rec = v->AddComponent<Recorder>();
-    rec->recordUpdates = false;
     Ref<Recorder> recRef(rec);
     auto* k = Object::Create("K")->AddComponent<Killer>();
     k->victim = v;
@@ -150,7 +147,6 @@ TEST_F(Lifecycle, RefReadsPresentUntilTheEndOfThePhaseThenEmpty) {
 TEST_F(Lifecycle, DestroyOfAComponentKeepsTheObject) {
     Object* o = Object::Create("O");
     auto* r = o->AddComponent<Recorder>();
-    r->recordUpdates = false;
     Step();
     Take();
     Destroy(r);
@@ -163,9 +159,8 @@ TEST_F(Lifecycle, DestroyOfAComponentKeepsTheObject) {
 TEST_F(Lifecycle, MessagesReachEveryComponentActiveOrNotAndDownwards) {
     Object* a = Object::Create("A");
     Object* b = Object::Create("B", a);
-    a->AddComponent<Recorder>()->recordUpdates = false;
+    a->AddComponent<Recorder>();
     auto* rb = b->AddComponent<Recorder>();
-    rb->recordUpdates = false;
     b->SetActive(false);
     rb->SetEnabled(false);
     Take();
@@ -182,7 +177,6 @@ TEST_F(Lifecycle, InstantiateCopiesFieldsRemapsInnerReferencesAndWakesTheCopy) {
     Object* inner = Object::Create("Inner", tpl);
     auto* rt = tpl->AddComponent<Recorder>();
     auto* ri = inner->AddComponent<Recorder>();
-    rt->recordUpdates = ri->recordUpdates = false;
     rt->tag = "T";
     rt->number = 7;
     rt->target = inner;
@@ -212,13 +206,13 @@ TEST_F(Lifecycle, InstantiateCopiesFieldsRemapsInnerReferencesAndWakesTheCopy) {
 
 TEST_F(Lifecycle, ReplacingLoadDestroysOldObjectsBeforeCreatingNewOnesAtTheNextFrame) {
     SceneManager::AddToBuild("scenes/Next.scene", [](Scene&) {
-        Object::Create("New")->AddComponent<Recorder>()->recordUpdates = false;
+        Object::Create("New")->AddComponent<Recorder>();
         return Ok();
     });
     Object* old = Object::Create("Old");
-    old->AddComponent<Recorder>()->recordUpdates = false;
+    old->AddComponent<Recorder>();
     Object* kept = Object::Create("Kept");
-    kept->AddComponent<Recorder>()->recordUpdates = false;
+    kept->AddComponent<Recorder>();
     DontDestroyOnLoad(kept);
     Step();
     Take();
@@ -241,7 +235,7 @@ TEST_F(Lifecycle, AdditiveLoadAndUnloadLeaveNothingBehind) {
     });
     SceneManager::Register("prod", "archive:prod", [](Scene&) {
         Object* r = Object::Create("ProdRoot");
-        Object::Create("ProdChild", r)->AddComponent<Recorder>()->recordUpdates = false;
+        Object::Create("ProdChild", r)->AddComponent<Recorder>();
         return Ok();
     });
     SceneManager::LoadScene("Main");

@@ -14,38 +14,9 @@
 #include "platform/media/texture.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/component_registry.h"
+#include "support/recorder.h"
 
 namespace vistel::test {
-
-inline std::vector<std::string>& Calls() {
-    static std::vector<std::string> calls;
-    return calls;
-}
-
-class Recorder : public Component {
-    VISTEL_COMPONENT(Recorder)
-public:
-    std::string tag;
-    Ref<Object> target;
-    // What target's name was when Awake ran (references are usable in Awake).
-    std::string targetNameAtAwake;
-
-    void Fields(FieldVisitor& v) override {
-        v("tag", tag);
-        v("target", target);
-    }
-    void Put(const std::string& what) { Calls().push_back((tag.empty() ? name() : tag) + ":" + what); }
-
-protected:
-    void Awake() override {
-        if (target) targetNameAtAwake = target->name();
-        Put("Awake");
-    }
-    void OnEnable() override { Put("OnEnable"); }
-    void Start() override { Put("Start"); }
-    void OnDisable() override { Put("OnDisable"); }
-    void OnDestroy() override { Put("OnDestroy"); }
-};
 
 enum class Mode : int32_t { Off, Slow, Fast };
 

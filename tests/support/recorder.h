@@ -1,5 +1,8 @@
 #pragma once
-// A component that appends "name:Callback" to a shared list for every callback it gets.
+// Test helper: a component that appends "tag:Callback" (the tag defaults to the
+// object's name) to a shared list for every lifecycle callback it gets, and for the
+// per-frame ones when recordUpdates is set. Its declared fields give documents and
+// Instantiate something of each reference kind to copy.
 
 #include <string>
 #include <vector>
@@ -17,11 +20,13 @@ inline std::vector<std::string>& Calls() {
 class Recorder : public Component {
     VISTEL_COMPONENT(Recorder)
 public:
-    std::string tag;  // defaults to the object's name
-    bool recordUpdates = true;
+    std::string tag;
+    bool recordUpdates = false;
     Ref<Object> target;
     Ref<Recorder> peer;
     int number = 0;
+    // What target's name was when Awake ran (references are usable in Awake).
+    std::string targetNameAtAwake;
 
     void Fields(FieldVisitor& v) override {
         v("tag", tag);
@@ -38,7 +43,10 @@ public:
     void Put(const std::string& what) { Calls().push_back((tag.empty() ? name() : tag) + ":" + what); }
 
 protected:
-    void Awake() override { Put("Awake"); }
+    void Awake() override {
+        if (target) targetNameAtAwake = target->name();
+        Put("Awake");
+    }
     void OnEnable() override { Put("OnEnable"); }
     void Start() override { Put("Start"); }
     void Update() override {
