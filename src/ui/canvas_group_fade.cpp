@@ -30,6 +30,10 @@ void CanvasGroupFade::StopFade() {
     if (fadeRoutine.Running()) StopCoroutine(fadeRoutine);
 }
 
+bool CanvasGroupFade::FullyShown() const {
+    return gameObject() && gameObject()->activeInHierarchy() && !m_hidden && !m_busy;
+}
+
 void CanvasGroupFade::Show() {
     StopFade();
     if (HasGroup("Show")) {

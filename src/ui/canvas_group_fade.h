@@ -47,6 +47,8 @@ public:
 
     bool Hidden() const { return m_hidden; }
     bool Busy() const { return m_busy; }
+    // A show that has finished: shown is asked for, no fade runs, and the fade's object is on.
+    bool FullyShown() const;
     void Show();
     void Hide();
     void ResetToInitialState();

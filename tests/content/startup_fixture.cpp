@@ -9,7 +9,6 @@
 #include "app/application_start.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
-#include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/device/network.h"
@@ -165,23 +164,6 @@ void StartupTest::Tap(const Object* o) {
 void StartupTest::Type(const std::string& utf8) {
     Input::TypeText(utf8);
     Frame();
-}
-
-Object* StartupTest::FindWith(std::string_view typeName, std::string_view field, std::string_view value) {
-    Object* found = nullptr;
-    ForEachObject([&](Object& o) {
-        if (found || !o.activeInHierarchy()) return;
-        for (auto& c : o.components()) {
-            if (c->TypeName() != typeName) continue;
-            if (!field.empty()) {
-                FieldMap fields = CaptureFields([&](FieldVisitor& v) { c->Fields(v); });
-                const FieldValue* f = FindField(fields, field);
-                if (!f || !f->As<std::string>() || *f->As<std::string>() != value) continue;
-            }
-            found = &o;
-        }
-    });
-    return found;
 }
 
 }  // namespace vistel::test

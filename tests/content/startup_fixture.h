@@ -53,8 +53,6 @@ protected:
     // Taps the centre of the object and runs the frames that deliver the tap.
     void Tap(const Object* o);
     void Type(const std::string& utf8);
-    // The first active object with a component of that registered type name.
-    static Object* FindWith(std::string_view typeName, std::string_view field = {}, std::string_view value = {});
 
     std::filesystem::path dataDir;
     std::unique_ptr<devserver::DevServer> server;

@@ -24,23 +24,17 @@
 namespace vistel::test {
 namespace {
 
-bool Shown(const CanvasGroupFade* f) { return f && f->gameObject()->activeInHierarchy() && !f->Hidden() && !f->Busy(); }
+bool Shown(const CanvasGroupFade* f) { return f && f->FullyShown(); }
 bool MainLoaded() {
     Scene* s = SceneManager::GetSceneByName("Main");
     return s && s->isLoaded();
 }
 VistelAssetLoader& Loader() { return *VistelAssetLoader::Instance(); }
 
-// The active button whose stored call is `method` (with that argument).
+// The object of the button whose stored call is `method` (with that argument).
 Object* ButtonCalling(std::string_view method, std::optional<bool> arg = std::nullopt) {
-    Object* found = nullptr;
-    ForEachObject([&](Object& o) {
-        if (found || !o.activeInHierarchy()) return;
-        if (auto* b = o.GetComponent<Button>())
-            for (auto& call : b->onClickCalls)
-                if (call.method == method && (!arg || call.boolArg == *arg)) found = &o;
-    });
-    return found;
+    Button* b = Button::FindCalling(method, arg);
+    return b ? b->gameObject() : nullptr;
 }
 
 class Startup : public StartupTest {
@@ -48,7 +42,7 @@ protected:
     // The first-run flow as a person goes through it: a language, then consent.
     void FirstRun(const std::string& language, bool consent) {
         ASSERT_TRUE(RunUntil([] { return Shown(Loader().langInitCanvasFade.get()); }));
-        Tap(FindWith("VistelLanguageButtonInit", "language", language));
+        Tap(FindWithComponent("VistelLanguageButtonInit", "language", language));
         ASSERT_TRUE(RunUntil([] { return Shown(Loader().welcomeCanvasFade.get()); }));
         Tap(ButtonCalling("WelcomeOK", consent));
         ASSERT_TRUE(RunUntil(MainLoaded));

@@ -2,7 +2,6 @@
 
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_password_modal.h"
-#include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -14,26 +13,6 @@
 
 namespace vistel::cli {
 
-namespace {
-
-// A screen counts as shown once its fade wants it shown and has finished fading in.
-bool Shown(const CanvasGroupFade* fade) { return fade && fade->gameObject()->activeInHierarchy() && !fade->Hidden() && !fade->Busy(); }
-
-// The first active, interactable button whose stored call is `method` (with that bool).
-Button* ButtonCalling(std::string_view method, std::optional<bool> arg = std::nullopt) {
-    Button* found = nullptr;
-    ForEachObject([&](Object& o) {
-        if (found || !o.activeInHierarchy()) return;
-        for (Button* b : o.GetComponents<Button>()) {
-            if (!b->interactable) continue;
-            for (auto& call : b->onClickCalls)
-                if (call.method == method && (!arg || call.boolArg == *arg)) found = b;
-        }
-    });
-    return found;
-}
-
-}  // namespace
 
 std::string AnswerDriver::Configure(const std::vector<std::pair<std::string, std::string>>& answers) {
     for (auto& [k, v] : answers) {
@@ -70,9 +49,9 @@ void AnswerDriver::Poll() {
 
 bool AnswerDriver::AnswerPrompt() {
     auto* prompt = VistelPasswordModal::Instance();
-    if (!prompt || !VistelPasswordModal::IsBusy() || !Shown(prompt->fade.get())) return false;
+    if (!prompt || !VistelPasswordModal::IsBusy() || !prompt->fade || !prompt->fade->FullyShown()) return false;
     if (m_promptAnswered == VistelPasswordModal::cnt || (m_user.empty() && !m_havePass)) return false;
-    Button* ok = ButtonCalling("OnContinue");
+    Button* ok = Button::FindCalling("OnContinue");
     if (!ok || !prompt->nameInput || !prompt->passInput) return false;
     m_promptAnswered = VistelPasswordModal::cnt;
     m_pending.clear();
@@ -90,18 +69,11 @@ bool AnswerDriver::AnswerPrompt() {
 
 bool AnswerDriver::AnswerLanguage() {
     auto* loader = VistelAssetLoader::Instance();
-    if (m_lang.empty() || m_languageAnswered || !loader || !Shown(loader->langInitCanvasFade.get())) return false;
-    Object* target = nullptr;
+    if (m_lang.empty() || m_languageAnswered || !loader || !loader->langInitCanvasFade ||
+        !loader->langInitCanvasFade->FullyShown())
+        return false;
     // The first-run language buttons, told apart by the language they choose.
-    ForEachObject([&](Object& o) {
-        if (target || !o.activeInHierarchy()) return;
-        for (auto& c : o.components()) {
-            if (c->TypeName() != "VistelLanguageButtonInit") continue;
-            FieldMap fields = CaptureFields([&](FieldVisitor& v) { c->Fields(v); });
-            const FieldValue* lang = FindField(fields, "language");
-            if (lang && lang->As<std::string>() && *lang->As<std::string>() == m_lang) target = &o;
-        }
-    });
+    Object* target = FindWithComponent("VistelLanguageButtonInit", "language", m_lang);
     if (!target) return false;
     m_languageAnswered = true;
     m_pending = {target->Path()};
@@ -110,8 +82,10 @@ bool AnswerDriver::AnswerLanguage() {
 
 bool AnswerDriver::AnswerWelcome() {
     auto* loader = VistelAssetLoader::Instance();
-    if (m_consent.empty() || m_welcomeAnswered || !loader || !Shown(loader->welcomeCanvasFade.get())) return false;
-    Button* b = ButtonCalling("WelcomeOK", m_consent == "yes");
+    if (m_consent.empty() || m_welcomeAnswered || !loader || !loader->welcomeCanvasFade ||
+        !loader->welcomeCanvasFade->FullyShown())
+        return false;
+    Button* b = Button::FindCalling("WelcomeOK", m_consent == "yes");
     if (!b) return false;
     m_welcomeAnswered = true;
     m_pending = {b->gameObject()->Path()};

@@ -20,10 +20,8 @@ struct Probe {
     std::function<bool()> reached;
 };
 
-// A screen counts as shown once its fade asks for it shown and has finished fading in.
-bool Shown(const CanvasGroupFade* fade) {
-    return fade && fade->gameObject()->activeInHierarchy() && !fade->Hidden() && !fade->Busy();
-}
+// A screen counts as shown once its fade has finished fading in.
+bool Shown(const CanvasGroupFade* fade) { return fade && fade->FullyShown(); }
 bool Gone(const CanvasGroupFade* fade) { return !fade || (fade->Hidden() && !fade->Busy()); }
 
 VistelAssetLoader* Loader() { return VistelAssetLoader::Instance(); }

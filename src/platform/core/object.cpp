@@ -271,6 +271,24 @@ void ForEachObject(const std::function<void(Object&)>& fn) {
     for (Object* r : SceneManager::KeptScene()->GetRootGameObjects()) walk(*r);
 }
 
+Object* FindWithComponent(std::string_view typeName, std::string_view field, std::string_view value) {
+    Object* found = nullptr;
+    ForEachObject([&](Object& o) {
+        if (found || !o.activeInHierarchy()) return;
+        for (auto& c : o.components()) {
+            if (c->TypeName() != typeName) continue;
+            if (!field.empty()) {
+                FieldMap fields = CaptureFields([&](FieldVisitor& v) { c->Fields(v); });
+                const FieldValue* f = FindField(fields, field);
+                if (!f || !f->As<std::string>() || *f->As<std::string>() != value) continue;
+            }
+            found = &o;
+            return;
+        }
+    });
+    return found;
+}
+
 Object* Find(std::string_view path) {
     size_t slash = path.find('/');
     Object* found = nullptr;

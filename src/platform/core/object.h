@@ -181,6 +181,9 @@ Object* Find(std::string_view nameOrPath);
 // The first component of that type on an object active in the hierarchy.
 template <class T>
 T* FindObjectOfType(bool includeInactive = false);
+// The first object active in the hierarchy with a component of that type name; when a
+// field is named, only one whose declared text field of that name holds `value`.
+Object* FindWithComponent(std::string_view typeName, std::string_view field = {}, std::string_view value = {});
 // Walks every object of every loaded scene (kept objects included), depth first.
 void ForEachObject(const std::function<void(Object&)>& fn);
 

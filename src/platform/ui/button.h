@@ -6,6 +6,8 @@
 // the code-side onClick handlers. Press() does the same check and the same calls; it is
 // what scripts and stored calls ("Press") use.
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/event.h"
@@ -24,6 +26,10 @@ public:
 
     // True when it was pressed (it is interactable).
     bool Press();
+
+    // The first button, active and interactable, with a stored call of `method` (and, when
+    // given, that bool argument): how scripts and tests find a screen's real controls.
+    static Button* FindCalling(std::string_view method, std::optional<bool> boolArg = std::nullopt);
     void OnPointerClick(PointerEventData& e) override;
 
 protected:
