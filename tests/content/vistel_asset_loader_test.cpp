@@ -121,7 +121,10 @@ TEST_F(Startup, OfflineWithAStoredListStartsFromTheCacheWithoutTheServer) {
 
 TEST_F(Startup, RefusedAssetListAsksForCredentialsWithTheFirstThenTheErrorHeadline) {
     server.reset();
-    auto started = devserver::DevServer::Start({.user = "demo", .password = "secret"});
+    devserver::Options login;
+    login.user = "demo";
+    login.password = "secret";
+    auto started = devserver::DevServer::Start(login);
     ASSERT_TRUE(started) << started.error();
     server = std::move(*started);
     HttpClient::SetCaFile(server->CaFile());
