@@ -90,7 +90,7 @@ void BM_ReadWholeArchive(benchmark::State& state) {
 BENCHMARK(BM_ReadWholeArchive)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCachedArchive(benchmark::State& state) {
-    Fixture& f = Shared();
+    Shared();  // the archive is in the cache from here on
     Log::SetHandler(nullptr);
     Engine engine;
     double ns = 0;

@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 std::optional<int> ChildServer::ServeIfChild(int argc, char** argv) {
     if (argc != 4 || std::strcmp(argv[1], "--serve") != 0) return std::nullopt;
     const std::string root = argv[2], portFile = argv[3];
-    auto server = devserver::DevServer::Start({.root = root, .tlsDir = root + "/tls"});
+    devserver::Options options;
+    options.root = root;
+    options.tlsDir = root + "/tls";
+    auto server = devserver::DevServer::Start(options);
     if (!server) {
         std::fprintf(stderr, "server: %s\n", server.error().c_str());
         return 1;

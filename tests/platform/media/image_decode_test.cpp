@@ -146,7 +146,7 @@ TEST(ImageDecode, UntrustedInputFailsCleanly) {
         return v;
     };
     auto flipped = [](std::vector<uint8_t> v, size_t at) {
-        v[at] ^= 0x5A;
+        v.at(at) ^= 0x5A;
         return v;
     };
     struct Case {

@@ -16,7 +16,9 @@ TEST(NetworkReachabilityTest, OptionValuesAndPinning) {
     };
     for (auto& [text, value] : options) {
         EXPECT_EQ(Network::Parse(text), value) << text;
-        if (value) EXPECT_EQ(Network::Name(*value), text);
+        if (value) {
+            EXPECT_EQ(Network::Name(*value), text);
+        }
     }
 
     const NetworkReachability machine = Network::Detect();
