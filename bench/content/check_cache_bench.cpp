@@ -34,7 +34,10 @@ void BM_CheckCache20000CachedFiles(benchmark::State& state) {
     }
     const fs::path dir = pattern;
     VistelAssetLoader::localCachePath = dir.string() + "/";
-    Files::MakeDirs(VistelAssetLoader::LocalDataRoot());
+    if (!Files::MakeDirs(VistelAssetLoader::LocalDataRoot())) {
+        state.SkipWithError("no cache folder");
+        return;
+    }
     if (!Prefs::Open((dir / "prefs.db").string())) {
         state.SkipWithError("cannot open the preference store");
         return;
@@ -49,7 +52,10 @@ void BM_CheckCache20000CachedFiles(benchmark::State& state) {
         f->size = uint32_t(content.size());
         f->checksum = uint32_t(i * 2654435761u);
         f->updated_at = uint32_t(1700000000 + i);
-        Files::WriteAtomic(f->LocalFilename(), content);
+        if (auto written = Files::WriteAtomic(f->LocalFilename(), content); !written) {
+            state.SkipWithError(written.error().c_str());
+            return;
+        }
         f->SavePrefs();
         files.push_back(f);
     }

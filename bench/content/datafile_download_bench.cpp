@@ -79,7 +79,7 @@ double OurDownloads(const fs::path& cache) {
         files.push_back(f);
     }
     const auto t0 = Clock::now();
-    for (auto& f : files) f->Download(false);
+    for (auto& f : files) f->Download(false, std::nullopt);
     VistelDataFile::WaitForDownloads(std::chrono::minutes(5));
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     for (auto& f : files)

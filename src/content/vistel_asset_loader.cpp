@@ -155,6 +155,9 @@ void VistelAssetLoader::Start() {
     if (!Files::IsDirectory(LocalDataRoot())) {
         if (auto made = Files::MakeDirs(LocalDataRoot()); !made) Log::Error("VistelAssetLoader: {0}", made.error());
     }
+    // Downloads cut off by the end of an earlier run leave their temporary files behind.
+    if (int stale = Files::RemoveStaleTemps(LocalDataRoot()))
+        Log::Info("VistelAssetLoader removed {0} unfinished downloads", stale);
 
     // 5.
     if (loaderCanvas) loaderCanvas->gameObject()->SetActive(true);
@@ -257,12 +260,12 @@ bool VistelAssetLoader::ParseAssetListAndLoad(const std::string& txt) {
         // 3.
         loadedList = true;
         loadingAssets = true;
-        assetsError = false;
+        const uint64_t batch = NewStartupBatch();
         totalDownloadSize = 0;
         // 4.
         totalDownloadSize = CheckBatchCache([](const VistelDataFile& f) { return f.IsStartConfigFile(); });
         // 5.
-        StartBatchThread([list = Assets] { DownloadAllConfigsThread(list); });
+        StartBatchThread([list = Assets, batch] { DownloadAllConfigsThread(list, batch); });
         // 6.
         Log::Info("VistelAssetLoader total download size " + std::to_string(totalDownloadSize));
         result = true;
@@ -299,6 +302,8 @@ void VistelAssetLoader::ResetStatics() {
     Version = "4.1.2";
     LoadedProduct.clear();
     isPaused = false;
+    std::lock_guard lock(s_batchMutex);
+    s_startupBatch = 0;
 }
 
 }  // namespace vistel

@@ -122,7 +122,8 @@ public:
     bool ParseAssetListAndLoad(const std::string& txt);
 
     // ---- downloads and progress ----
-    static void DownloadAllConfigsThread(std::shared_ptr<VistelDataList> list);
+    // `batch`: the start-up batch it runs (NewStartupBatch).
+    static void DownloadAllConfigsThread(std::shared_ptr<VistelDataList> list, uint64_t batch);
     Routine AssetLoad_WaitForPassword(std::string msg);
     void RestartAssetLoad();
     void AssetLoadFolder(const std::string& folderName);
@@ -159,6 +160,8 @@ public:
 
     // Waits for the batch threads (shutdown and tests); false at the deadline.
     static bool WaitForBatchThreads(int timeoutMs);
+    // Batch threads that have not ended yet.
+    static int RunningBatchThreads() { return s_runningBatches.load(); }
     static void ResetStatics();
 
 protected:
@@ -170,10 +173,20 @@ private:
     // The per-frame step of the downloads.
     void DownloadStep();
     static void StartBatchThread(std::function<void()> body);
-    // CheckCache of every file of a batch; the sum of their sizes.
-    static uint64_t CheckBatchCache(const std::function<bool(const VistelDataFile&)>& inBatch);
-    static void SaveStampsIfNeeded(VistelDataFile& f);
+    // CheckCache of every file a batch is about; the sum of the sizes of those in it.
+    static uint64_t CheckBatchCache(const std::function<bool(const VistelDataFile&)>& listed);
+    // The files the batch threads fetch: configuration files or a folder's files, with a
+    // plain file name.
+    static bool InStartupBatch(const VistelDataFile& f);
+    static bool InFolderBatch(const VistelDataFile& f, const std::string& folder);
+    static void RunBatch(const std::shared_ptr<VistelDataList>& list, const std::string* folder, uint64_t batch);
+    // Starts a new start-up batch: it alone may report its end (loadedAssets) or a failure
+    // (assetsError); a batch still running from before finishes its current file and stops.
+    static uint64_t NewStartupBatch();
     static std::atomic<int> s_runningBatches;
+    // Guards s_startupBatch and the start-up batch's reports.
+    static std::mutex s_batchMutex;
+    static uint64_t s_startupBatch;
 
     static std::mutex s_errorMutex;
     static std::string s_assetsErrorMessage;

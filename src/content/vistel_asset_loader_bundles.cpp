@@ -40,11 +40,7 @@ std::string VistelAssetLoader::SceneArchiveAddress(const std::string& scene) {
 }
 
 void VistelAssetLoader::UseCredentialsForSceneArchives() {
-    ArchiveCache::SetCredentialsSource([]() -> std::optional<HttpCredentials> {
-        if (!VistelPasswordModal::HasCredentials()) return std::nullopt;
-        auto [user, pass] = VistelPasswordModal::UserAndPass();
-        return HttpCredentials{std::move(user), std::move(pass)};
-    });
+    ArchiveCache::SetCredentialsSource(&VistelPasswordModal::Credentials);
 }
 
 }  // namespace vistel

@@ -27,45 +27,56 @@ std::vector<std::thread>& Threads() {
 // Downloads one file of a batch and waits until no download of it runs any more;
 // true when it ended up cached.
 bool FetchForBatch(const std::shared_ptr<VistelDataFile>& f) {
-    f->Download(true);
+    f->Download(true, VistelPasswordModal::Credentials());
     // Another caller may have started this file's download; wait for it either way.
     while (f->IsLoading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return f->IsCached.load();
 }
 
-void RunBatch(const std::shared_ptr<VistelDataList>& list, const std::string* folder) {
-    for (auto& f : list->assets) {
-        bool member = folder ? f->InFolder(*folder) : f->IsStartConfigFile();
-        if (!member || f->IsCached.load()) continue;
-        if (FetchForBatch(f)) {
-            f->PrefsNeedSaving = true;
-        } else {
-            VistelAssetLoader::SetAssetsErrorMessage(f->ErrorText().value_or(""));
-            VistelAssetLoader::assetsError = true;
-        }
-    }
-}
-
 }  // namespace
 
 std::atomic<int> VistelAssetLoader::s_runningBatches{0};
+std::mutex VistelAssetLoader::s_batchMutex;
+uint64_t VistelAssetLoader::s_startupBatch = 0;
 
-uint64_t VistelAssetLoader::CheckBatchCache(const std::function<bool(const VistelDataFile&)>& inBatch) {
+bool VistelAssetLoader::InStartupBatch(const VistelDataFile& f) { return f.IsStartConfigFile() && f.HasSafeFilename(); }
+
+bool VistelAssetLoader::InFolderBatch(const VistelDataFile& f, const std::string& folder) {
+    return f.InFolder(folder) && f.HasSafeFilename();
+}
+
+// Each file of the batch that is not cached yet, in list order. A start-up batch that a
+// restart has replaced (`batch` is no longer current) starts no further file and reports
+// nothing: the batch that replaced it fetches what is left and has the last word.
+void VistelAssetLoader::RunBatch(const std::shared_ptr<VistelDataList>& list, const std::string* folder,
+                                 uint64_t batch) {
+    auto current = [&] {
+        std::lock_guard lock(s_batchMutex);
+        return folder || batch == s_startupBatch;
+    };
+    for (auto& f : list->assets) {
+        bool member = folder ? InFolderBatch(*f, *folder) : InStartupBatch(*f);
+        if (!member || f->IsCached.load()) continue;
+        if (!current()) return;
+        if (FetchForBatch(f)) continue;
+        std::lock_guard lock(s_batchMutex);
+        if (!folder && batch != s_startupBatch) return;
+        SetAssetsErrorMessage(f->ErrorText().value_or(""));
+        assetsError = true;
+    }
+}
+
+// `listed`: the files the batch is about, whatever their names. One whose name could leave
+// the cache folder is refused by its cache check (which says so) and is no part of the batch.
+uint64_t VistelAssetLoader::CheckBatchCache(const std::function<bool(const VistelDataFile&)>& listed) {
     uint64_t total = 0;
     if (!Assets) return total;
     for (auto& f : Assets->assets) {
-        if (!inBatch(*f)) continue;
+        if (!listed(*f)) continue;
         f->CheckCache();
-        total += f->size;
+        if (f->HasSafeFilename()) total += f->size;
     }
     return total;
-}
-
-// The stamps of a file a batch thread has cached; only the main thread may store them.
-void VistelAssetLoader::SaveStampsIfNeeded(VistelDataFile& f) {
-    if (!f.PrefsNeedSaving.load()) return;
-    f.SavePrefs();
-    f.PrefsNeedSaving = false;
 }
 
 void VistelAssetLoader::StartBatchThread(std::function<void()> body) {
@@ -94,22 +105,40 @@ bool VistelAssetLoader::WaitForBatchThreads(int timeoutMs) {
     return true;
 }
 
+uint64_t VistelAssetLoader::NewStartupBatch() {
+    std::lock_guard lock(s_batchMutex);
+    loadedAssets = false;
+    assetsError = false;
+    return ++s_startupBatch;
+}
+
 // The batch threads take the list they work on when they are started, so that a list
-// parsed later never changes under them.
-void VistelAssetLoader::DownloadAllConfigsThread(std::shared_ptr<VistelDataList> list) {
-    if (list) RunBatch(list, nullptr);
-    loadedAssets = true;
+// parsed later never changes under them. Only the current start-up batch says it is done.
+void VistelAssetLoader::DownloadAllConfigsThread(std::shared_ptr<VistelDataList> list, uint64_t batch) {
+    if (list) RunBatch(list, nullptr, batch);
+    std::lock_guard lock(s_batchMutex);
+    if (batch == s_startupBatch) loadedAssets = true;
 }
 
 void VistelAssetLoader::DownloadFolderAssetsThread(std::shared_ptr<VistelDataList> list, std::string folder) {
-    if (list) RunBatch(list, &folder);
+    if (list) RunBatch(list, &folder, 0);
     loadingAssetsFolder = false;
 }
 
 void VistelAssetLoader::DownloadStep() {
-    // 1.
+    // Only while the start-up batch runs.
     if (!loadedList || !loadingAssets || loadingList || !Assets) return;
-    // 2.
+    // Whether the batch is done, read before the stamps are saved: every file it cached
+    // before it finished has its stamps stored before the configuration checks the cache.
+    bool done = loadedAssets.load();
+    // Stamps of the files cached since the last frame, and the bytes so far. Saved also
+    // while a failure waits for the prompt: what was fetched meanwhile stays fetched.
+    uint64_t sum = 0;
+    for (auto& f : Assets->assets) {
+        f->SavePendingPrefs();
+        sum += f->DownloadedBytes();
+    }
+    // A file refused for good: the prompt, whose continue restarts the batch.
     if (assetsError) {
         if (!VistelPasswordModal::IsBusy() && !m_assetPromptPending) {
             m_assetPromptPending = true;
@@ -117,16 +146,7 @@ void VistelAssetLoader::DownloadStep() {
         }
         return;
     }
-    // 3. Read before the stamps are saved: every file the thread flagged before it
-    // finished has its stamps stored before the configuration checks the cache again.
-    bool done = loadedAssets.load();
-    // 4.
-    uint64_t sum = 0;
-    for (auto& f : Assets->assets) {
-        SaveStampsIfNeeded(*f);
-        sum += f->DownloadedBytes();
-    }
-    // 5. Nothing to download counts as all of it.
+    // Progress; nothing to download counts as all of it.
     double percent = totalDownloadSize ? double(sum) * 100.0 / double(totalDownloadSize) : 100.0;
     char number[32];
     std::snprintf(number, sizeof number, "%.1f%%", percent);
@@ -134,7 +154,7 @@ void VistelAssetLoader::DownloadStep() {
     if (loaderText)
         loaderText->text = VistelText::ApplyHTMLSpacing("Loading", letterSpacing) + "\n" +
                            VistelText::ApplyHTMLSpacing(number, letterSpacing);
-    // 6.
+    // All there: on to the configuration.
     if (done) {
         loadingAssets = false;
         StartCoroutine(GetConfig());
@@ -151,10 +171,9 @@ Routine VistelAssetLoader::AssetLoad_WaitForPassword(std::string msg) {
 
 void VistelAssetLoader::RestartAssetLoad() {
     loadingAssets = true;
-    loadedAssets = false;
-    assetsError = false;
+    const uint64_t batch = NewStartupBatch();
     totalDownloadSize = CheckBatchCache([](const VistelDataFile& f) { return f.IsStartConfigFile(); });
-    StartBatchThread([list = Assets] { DownloadAllConfigsThread(list); });
+    StartBatchThread([list = Assets, batch] { DownloadAllConfigsThread(list, batch); });
     Log::Info("VistelAssetLoader total download size " + std::to_string(totalDownloadSize));
 }
 
@@ -178,14 +197,14 @@ Routine VistelAssetLoader::StillLoadingFolder() {
         std::shared_ptr<VistelDataList> list = Assets;
         if (!list) co_return;
         for (auto& f : list->assets) {
-            SaveStampsIfNeeded(*f);
+            f->SavePendingPrefs();
             co_await WaitForEndOfFrame();
         }
         if (!loadingAssetsFolder) break;
     }
     // The batch has ended: one more complete pass saves what is left at once.
     if (auto list = Assets)
-        for (auto& f : list->assets) SaveStampsIfNeeded(*f);
+        for (auto& f : list->assets) f->SavePendingPrefs();
 }
 
 }  // namespace vistel

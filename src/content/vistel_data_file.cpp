@@ -55,10 +55,7 @@ std::string VistelDataFile::LocalFilename() const { return Files::Join(VistelAss
 
 std::string VistelDataFile::DownloadUrl() const { return VistelAssetLoader::ApiEndpoint() + path; }
 
-bool VistelDataFile::HasSafeFilename() const {
-    return !filename.empty() && filename.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos &&
-           filename.find("..") == std::string::npos;
-}
+bool VistelDataFile::HasSafeFilename() const { return Files::IsPlainName(filename); }
 
 void VistelDataFile::RefuseFilename(const char* operation) {
     // The name comes from the server: show it without control characters.
@@ -78,6 +75,9 @@ void VistelDataFile::CheckCache() {
         IsCached = false;
         return;
     }
+    // A copy a download has just finished and verified has no stamps yet: saved now, it is
+    // checked like any other instead of being taken for one whose stamps were never saved.
+    SavePendingPrefs();
     const std::string local = LocalFilename();
     // One stat for both "is it there" and "how long is it".
     auto length = Files::Size(local);
@@ -121,6 +121,12 @@ void VistelDataFile::SavePrefs() {
     SetUint(PrefChecksumKey(), checksum);
     SetUint(PrefUpdatedAtKey(), updated_at);
     Log::Info("CheckCache {0} saved checksum", filename);
+}
+
+void VistelDataFile::SavePendingPrefs() {
+    if (!PrefsNeedSaving.load()) return;
+    SavePrefs();
+    PrefsNeedSaving = false;
 }
 
 namespace {

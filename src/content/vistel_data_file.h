@@ -15,10 +15,14 @@
 // is main-thread only: threads never save stamps, they leave that to the caller
 // (PrefsNeedSaving).
 //
-// Safety: a `filename` that is not a plain file name (empty, or with "/", "\\", ".." or a
-// NUL) is refused before any file operation and counts as failed for good; nothing is ever
-// written outside the cache folder. A download goes to a temporary file in the cache folder
-// that replaces the cached copy only once its length equals `size`.
+// Safety: a `filename` that is not a plain name (Files::IsPlainName: empty, ".", "..", or
+// with "/", "\\", NUL or another control character) is refused before any file operation;
+// nothing is ever written outside the cache folder. The batches skip such a file.
+//
+// Every download writes a temporary file of its own in the cache folder, which replaces
+// the cached copy only once its length equals `size`. Two records of the same `filename`
+// never download at once: the second waits for the first, and takes its copy when both
+// describe the same file (size, checksum, updated_at), instead of fetching it again.
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +36,7 @@
 #include <thread>
 
 #include "platform/core/fields.h"
+#include "platform/net/http_credentials.h"
 
 namespace vistel {
 
@@ -78,7 +83,8 @@ public:
     std::atomic<bool> IsCached{false};
     // Bytes of the local copy (after a cache check) or received in the current attempt.
     std::atomic<uint64_t> downloadedBytes{0};
-    // Cached by a download; its stamps are still to be saved by the main thread.
+    // Cached by a download; its stamps are still to be saved by the main thread. Set by the
+    // download before IsCached, so that whoever sees the fresh copy cached also sees this.
     std::atomic<bool> PrefsNeedSaving{false};
 
     uint64_t DownloadedBytes() const { return downloadedBytes.load(); }
@@ -92,18 +98,24 @@ public:
     std::string DownloadUrl() const;
     std::string PrefChecksumKey() const { return "checksum" + slug; }
     std::string PrefUpdatedAtKey() const { return "updated_at" + slug; }
-    // Not empty, and without "/", "\\", ".." or NUL.
+    // `filename` is a plain name (Files::IsPlainName).
     bool HasSafeFilename() const;
 
     // Decides whether the local copy is current; sets IsCached and downloadedBytes and
-    // deletes a copy that is not. Main thread. Does nothing while a download runs.
+    // deletes a copy that is not. A copy a download has just finished has its stamps saved
+    // first (SavePendingPrefs), so it is never taken for one without stamps. Main thread.
+    // Does nothing while a download runs.
     void CheckCache();
     // Starts a download thread, unless the file is cached or loading (then false, nothing
     // done). sync false: true at once. sync true: waits for the thread and returns whether
-    // it ended without a final failure. Main thread or a loader thread.
-    bool Download(bool sync);
+    // it ended without a final failure. Main thread or a loader thread. `credentials`
+    // answer the server's Basic challenge (none: the server gets no credentials).
+    bool Download(bool sync, std::optional<HttpCredentials> credentials);
     // Stores the stamps of the file (main thread).
     void SavePrefs();
+    // SavePrefs when a download has cached the file since its stamps were last saved
+    // (PrefsNeedSaving), then clears the flag. Main thread.
+    void SavePendingPrefs();
 
     // A 32-bit stamp in the preference store: Base64 of its four bytes, little-endian.
     static uint32_t GetUint(const std::string& key);

@@ -1,9 +1,6 @@
 // VistelDataFile: the download thread, its retry rules and the class-wide download bookkeeping.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <condition_variable>
-#include <cstring>
+#include <map>
 #include <set>
 #include <span>
 #include <thread>
@@ -11,7 +8,6 @@
 
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
-#include "content/vistel_password_modal.h"
 #include "platform/log/log.h"
 #include "platform/net/http_client.h"
 #include "platform/store/files.h"
@@ -22,13 +18,28 @@ namespace {
 
 constexpr size_t kChunk = 1048576;
 
+// The version of a file a download fetched; two records of one file name with equal
+// stamps describe the same file.
+struct Stamps {
+    uint32_t size, checksum, updated_at;
+    bool operator==(const Stamps&) const = default;
+};
+
+// One local file that downloads are writing or waiting to write.
+struct LocalFile {
+    int users = 0;     // downloads holding or waiting for it
+    bool busy = false; // one of them is fetching it
+    std::optional<Stamps> committed;  // what the last of them put in place
+};
+
 // Kept for the life of the process (never destroyed), so that a thread still running at
 // exit never meets a destroyed lock.
 struct Downloads {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     int running = 0;
     std::set<VistelDataFile*> active;  // records whose download runs; their m_stop is guarded here
+    std::map<std::string, LocalFile> locals;  // by local path, while a download uses it
     std::atomic<int> retryPauseMs{1000};
     std::atomic<int> responseTimeoutMs{5000};
     std::atomic<int> readTimeoutMs{30000};
@@ -39,28 +50,63 @@ Downloads& D() {
     return *d;
 }
 
-std::string Errno(const char* what, const std::string& path) { return std::string(what) + " " + path + ": " + std::strerror(errno); }
-
-bool WriteAll(int fd, const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= size_t(w);
+// Holds one local file for one download: waits while another download of the same file
+// runs. Released when it goes out of scope.
+class LocalClaim {
+public:
+    LocalClaim(Downloads& d, std::string path) : m_d(d), m_path(std::move(path)) {
+        std::lock_guard lock(m_d.mutex);
+        ++m_d.locals[m_path].users;
     }
-    return true;
-}
+    ~LocalClaim() {
+        std::lock_guard lock(m_d.mutex);
+        auto it = m_d.locals.find(m_path);
+        if (m_held) it->second.busy = false;
+        if (--it->second.users == 0) m_d.locals.erase(it);
+        m_d.changed.notify_all();
+    }
+    LocalClaim(const LocalClaim&) = delete;
+    LocalClaim& operator=(const LocalClaim&) = delete;
+
+    // True once this download may fetch the file (`waited` says whether another one had it);
+    // false when stopped first. `onWait` runs (without the lock) before a wait.
+    template <class F>
+    bool Acquire(std::stop_token stop, bool& waited, F&& onWait) {
+        std::unique_lock lock(m_d.mutex);
+        waited = m_d.locals[m_path].busy;
+        if (waited) {
+            lock.unlock();
+            onWait();
+            lock.lock();
+        }
+        LocalFile& f = m_d.locals[m_path];
+        if (!m_d.changed.wait(lock, stop, [&] { return !f.busy; })) return false;
+        f.busy = m_held = true;
+        return true;
+    }
+    // What the download before this one put in place.
+    std::optional<Stamps> Committed() {
+        std::lock_guard lock(m_d.mutex);
+        return m_d.locals[m_path].committed;
+    }
+    void SetCommitted(Stamps s) {
+        std::lock_guard lock(m_d.mutex);
+        m_d.locals[m_path].committed = s;
+    }
+
+private:
+    Downloads& m_d;
+    std::string m_path;
+    bool m_held = false;
+};
 
 }  // namespace
 
 struct VistelDataFile::Job {
     std::string url;
     std::string local;
-    // Next to the cached copy; its name holds "..", which no accepted file name can, so it
-    // never meets another file of the list.
-    std::string temp;
     std::string cacheDir;
+    std::optional<HttpCredentials> credentials;
     std::stop_token stop;
 };
 
@@ -79,7 +125,7 @@ VistelDataFile::~VistelDataFile() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-bool VistelDataFile::Download(bool sync) {
+bool VistelDataFile::Download(bool sync, std::optional<HttpCredentials> credentials) {
     if (IsCached.load()) return false;
     if (!HasSafeFilename()) {
         if (!IsLoading.load()) RefuseFilename("Download");
@@ -91,8 +137,8 @@ bool VistelDataFile::Download(bool sync) {
     Job job;
     job.url = DownloadUrl();
     job.local = LocalFilename();
-    job.temp = job.local + "..part";
     job.cacheDir = VistelAssetLoader::LocalDataRoot();
+    job.credentials = std::move(credentials);
     {
         std::lock_guard lock(d.mutex);
         m_stop = std::stop_source();
@@ -134,8 +180,15 @@ bool VistelDataFile::Download(bool sync) {
 void VistelDataFile::DownloadThread(const Job& job) {
     Downloads& d = D();
     const std::string& url = job.url;
+    const Stamps stamps{size, checksum, updated_at};
     auto aborted = [&] {
         IsWaiting = false;
+        IsLoading = false;
+    };
+    // The copy is whole: its stamps are due before anyone can see it cached.
+    auto cached = [&] {
+        PrefsNeedSaving = true;
+        IsCached = true;
         IsLoading = false;
     };
     // The pause between attempts; false when the downloads are being ended.
@@ -151,6 +204,25 @@ void VistelDataFile::DownloadThread(const Job& job) {
         }
         return true;
     };
+
+    // One download at a time per local file; a record of the same file that finished while
+    // this one waited leaves nothing to fetch.
+    LocalClaim claim(d, job.local);
+    bool waited = false;
+    auto onWait = [&] {
+        Log::Info("VistelDataFile.DownloadThread: {0} waits for the download of another entry of {1}", slug, filename);
+    };
+    if (!claim.Acquire(job.stop, waited, onWait)) return aborted();
+    if (waited) {
+        auto length = Files::Size(job.local);
+        if (claim.Committed() == stamps && length && *length == size) {
+            Log::Info("VistelDataFile.DownloadThread: {0} takes the copy another entry of {1} has just downloaded", slug,
+                      filename);
+            downloadedBytes = size;
+            return cached();
+        }
+    }
+
     std::vector<char> chunk;
     int attempt = 0;
     for (;;) {
@@ -165,10 +237,7 @@ void VistelDataFile::DownloadThread(const Job& job) {
         request.responseTimeoutMs = d.responseTimeoutMs.load();
         request.readTimeoutMs = d.readTimeoutMs.load();
         request.stop = job.stop;
-        if (VistelPasswordModal::HasCredentials()) {
-            auto [user, pass] = VistelPasswordModal::UserAndPass();
-            if (!user.empty() && !pass.empty()) request.basic = HttpCredentials{std::move(user), std::move(pass)};
-        }
+        request.basic = job.credentials;
         HttpResult got = HttpClient::Get(std::move(request));
         if (job.stop.stop_requested()) return aborted();
         if (!got) {
@@ -198,16 +267,18 @@ void VistelDataFile::DownloadThread(const Job& job) {
             continue;
         }
 
-        // The body goes to the temporary file, which replaces the cached copy only when whole.
-        Files::MakeDirs(job.cacheDir);
-        const int fd = ::open(job.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) {
+        // The body goes to a temporary file of this download, which replaces the cached
+        // copy only when whole.
+        auto fail = [&](const std::string& why) {
             response.Close();
-            return FinalFailure(Format("Error downloading {0}: {1}", filename, Errno("cannot write", job.temp)));
-        }
+            FinalFailure(Format("Error downloading {0}: {1}", filename, why));
+        };
+        if (auto made = Files::MakeDirs(job.cacheDir); !made) return fail(made.error());
+        auto out = AtomicFile::Create(job.local);
+        if (!out) return fail(out.error());
         chunk.resize(kChunk);
         bool end = false;
-        std::string readError, writeError;
+        std::string readError;
         while (!end && readError.empty()) {
             size_t filled = 0;
             // Fill one chunk; stop early once the body is already longer than the file.
@@ -223,43 +294,30 @@ void VistelDataFile::DownloadThread(const Job& job) {
                 }
                 filled += *n;
             }
-            if (filled > 0 && !WriteAll(fd, chunk.data(), filled)) {
-                writeError = Errno("cannot write", job.temp);
-                break;
+            if (filled > 0) {
+                if (auto w = out->Write(std::string_view(chunk.data(), filled)); !w) return fail(w.error());
+                out->StartWriteback();
             }
-            // Start writing this chunk to the disk now, so that making the whole file durable
-            // before it replaces the cached copy does not wait for all of it at the end.
-            if (filled > 0) ::sync_file_range(fd, off_t(downloadedBytes.load()), off_t(filled), SYNC_FILE_RANGE_WRITE);
             downloadedBytes += filled;
             std::this_thread::yield();
             if (downloadedBytes.load() > size) break;
         }
-        if (::close(fd) != 0 && writeError.empty()) writeError = Errno("cannot write", job.temp);
         response.Close();
-        if (!writeError.empty()) {
-            ::unlink(job.temp.c_str());
-            return FinalFailure(Format("Error downloading {0}: {1}", filename, writeError));
-        }
         if (!readError.empty()) {
-            ::unlink(job.temp.c_str());
+            out->Discard();
             if (job.stop.stop_requested()) return aborted();
             Log::Error("VistelDataFile.DownloadThread: " + readError);
             if (!pause()) return;
             continue;
         }
         if (downloadedBytes.load() == size) {
-            if (auto committed = Files::CommitTemp(job.temp, job.local); !committed) {
-                ::unlink(job.temp.c_str());
-                return FinalFailure(Format("Error downloading {0}: {1}", filename, committed.error()));
-            }
+            if (auto committed = out->Commit(); !committed) return fail(committed.error());
+            claim.SetCommitted(stamps);
             s_completedFiles.fetch_add(1);
             s_completedBytes.fetch_add(size);
-            // Cached before no longer loading: a reader never sees a finished file as neither.
-            IsCached = true;
-            IsLoading = false;
-            return;
+            return cached();
         }
-        ::unlink(job.temp.c_str());
+        out->Discard();
         Log::Error("VistelDataFile.DownloadThread: error, file size mismatch, file_size {0} downloaded {1}", size,
                    downloadedBytes.load());
         if (!pause()) return;

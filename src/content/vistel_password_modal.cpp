@@ -48,6 +48,12 @@ bool VistelPasswordModal::HasCredentials() {
     return !s_user.empty() && !s_pass.empty();
 }
 
+std::optional<HttpCredentials> VistelPasswordModal::Credentials() {
+    auto [u, p] = UserAndPass();
+    if (u.empty() || p.empty()) return std::nullopt;
+    return HttpCredentials{std::move(u), std::move(p)};
+}
+
 std::string VistelPasswordModal::UserInfoString() {
     auto [u, p] = UserAndPass();
     if (u.empty() || p.empty()) return "";

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/net/http_credentials.h"
 
 namespace vistel {
 
@@ -33,6 +35,8 @@ public:
     static std::pair<std::string, std::string> UserAndPass();
     // `user` and `pass` are both non-empty.
     static bool HasCredentials();
+    // The user's credentials for the content server's challenge, when both are given.
+    static std::optional<HttpCredentials> Credentials();
     // "" without full credentials, else "Basic " + Base64 of the ISO-8859-1 bytes of user:pass.
     static std::string UserInfoString();
     static VistelPasswordModal* Instance() { return s_instance.get(); }

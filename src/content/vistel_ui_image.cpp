@@ -3,6 +3,7 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "content/vistel_data_list.h"
+#include "content/vistel_password_modal.h"
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/log/log.h"
@@ -83,14 +84,14 @@ Routine VistelUIImage::ApplyAfterConfig() {
             co_await WaitForSeconds{0.25};
         }
         if (!file->IsWaiting && !file->IsLoading) {
-            file->Download(false);
+            file->Download(false, VistelPasswordModal::Credentials());
             Log::Info("VistelUIImage {0} download {1} START", gameObject()->name(), filename);
         }
         while (file->IsWaiting || file->IsLoading) co_await WaitForEndOfFrame();
         Log::Info("VistelUIImage {0} download {1} DONE", gameObject()->name(), filename);
         // The stamps of a fresh copy are saved here, on the main thread, so that the
         // next start finds the picture current instead of fetching it again.
-        if (file->IsCached) file->SavePrefs();
+        file->SavePendingPrefs();
     }
 
     // A download that failed for good keeps waiting here until the object is switched

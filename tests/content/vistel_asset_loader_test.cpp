@@ -175,6 +175,77 @@ TEST_F(Startup, AFileRefusedInTheStartUpBatchPromptsAndRestartsTheBatch) {
     EXPECT_EQ(VistelAssetLoader::Config()->GetString("override", "?"), "aus strings.json");
 }
 
+// The batch that a restart replaced must not hand over to the configuration: with a refused
+// strings.json and a slow later file, the first batch ends while the restarted one is still
+// fetching strings.json.
+TEST_F(Startup, OnlyTheRestartedBatchHandsOverToTheConfiguration) {
+    Serve(Catalogue({"p1"}));
+    devserver::Reply held;
+    held.stallAfter = 1;
+    server->Script("/2/strings.json", {devserver::Reply::Status(403), held});
+    server->Script("/2/p1/config_p1.json", {held});
+    Boot();
+    auto* prompt = VistelPasswordModal::Instance();
+    ASSERT_TRUE(RunUntil([&] { return VistelPasswordModal::IsBusy() && Shown(prompt->fade.get()); }));
+    ASSERT_TRUE(server->WaitForStalls("/2/p1/config_p1.json", 1, std::chrono::seconds(20)));
+    Tap(ButtonCalling("OnContinue"));
+    // The restarted batch is held on strings.json; the first one goes on and ends.
+    ASSERT_TRUE(RunUntil([&] { return server->WaitForStalls("/2/strings.json", 1, std::chrono::milliseconds(0)); }));
+    server->ReleaseStalls("/2/p1/config_p1.json");
+    ASSERT_TRUE(RunUntil([] { return VistelAssetLoader::RunningBatchThreads() == 1; }));
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(VistelAssetLoader::ConfigReady()) << "the restarted batch has not finished";
+    EXPECT_FALSE(logs->HasSubstring("config not in cache"));
+
+    server->ReleaseStalls("/2/strings.json");
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_FALSE(logs->HasSubstring("config not in cache"));
+    EXPECT_EQ(VistelAssetLoader::Config()->GetString("override", "?"), "aus strings.json");
+    EXPECT_EQ(VistelAssetLoader::Config()->GetString("p1.title", "?"), "Titel p1");
+    const int served = int(server->Requests().size());
+    Restart();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_EQ(int(server->Requests().size()), served + 1) << "nothing is fetched again";
+}
+
+// Files that the first batch fetched while the prompt was open keep their stamps: the
+// restart finds them cached.
+TEST_F(Startup, FilesFetchedWhileThePromptIsOpenAreNotFetchedAgain) {
+    const auto files = Catalogue({"p1", "p2"});
+    Serve(files);
+    server->Script("/2/strings.json", {devserver::Reply::Status(403)});
+    Boot();
+    auto* prompt = VistelPasswordModal::Instance();
+    ASSERT_TRUE(RunUntil([&] { return VistelPasswordModal::IsBusy() && Shown(prompt->fade.get()); }));
+    ASSERT_TRUE(RunUntil([] { return VistelAssetLoader::RunningBatchThreads() == 0; }));
+    for (int i = 0; i < 3; ++i) Frame();
+    Tap(ButtonCalling("OnContinue"));
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    for (auto& f : files)
+        EXPECT_EQ(server->RequestCount("/2/" + f.path), f.path == "strings.json" ? 2 : 1) << f.path;
+    EXPECT_FALSE(logs->HasSubstring("removed old version"));
+}
+
+// A listed name that could leave the cache folder is skipped, not a failure of the batch;
+// dots inside a name are fine.
+TEST_F(Startup, AFileNameThatCouldLeaveTheCacheIsSkippedAndStartUpGoesOn) {
+    auto files = Catalogue({"p1"});
+    files.push_back({"x/evil.json", "{\"strings\":[]}"});
+    files.push_back({"a..b.json", "{}"});
+    Serve(files);
+    std::string list = AssetList(files);
+    const std::string plain = R"("filename":"evil.json")";
+    list.replace(list.find(plain), plain.size(), R"("filename":"../evil.json")");
+    server->Put("/2/AR_media_uploads.json", list);
+    Boot();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_EQ(VistelPasswordModal::cnt, 0) << "no prompt";
+    EXPECT_EQ(logs->Count("VistelDataFile.CheckCache: refused the file name \"../evil.json\": not a plain file name"), 1);
+    EXPECT_EQ(server->RequestCount("/2/x/evil.json"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "evil.json"));
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "vistel" / "a..b.json"));
+}
+
 TEST_F(Startup, VersionConflictStopsAtTheUpdateScreenUntilForced) {
     Serve(Catalogue({"p1"}, "4.1.1"));
     Boot();

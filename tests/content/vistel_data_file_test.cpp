@@ -160,12 +160,12 @@ TEST_F(VistelDataFileTest, StatusRulesOfTheDownloadThread) {
         const int before = server->RequestCount(ServedPath(*f));
         server->Script(ServedPath(*f), row.script);
 
-        const bool ok = f->Download(true);
+        const bool ok = f->Download(true, std::nullopt);
         EXPECT_EQ(ok, row.errorText == nullptr);
         EXPECT_EQ(f->IsCached.load(), row.cached);
         EXPECT_FALSE(f->IsLoading.load());
         EXPECT_FALSE(f->IsWaiting.load());
-        EXPECT_FALSE(f->PrefsNeedSaving.load());  // the thread leaves that to its caller
+        EXPECT_EQ(f->PrefsNeedSaving.load(), row.cached);  // a fresh copy's stamps are due
         EXPECT_EQ(f->ErrorText(), row.errorText ? std::optional<std::string>(row.errorText) : std::nullopt);
         EXPECT_EQ(server->RequestCount(ServedPath(*f)) - before, row.requests);
         EXPECT_EQ(Read(f->LocalFilename()), row.cached ? content : "<missing>");
@@ -186,7 +186,7 @@ TEST_F(VistelDataFileTest, A404IsRetriedEverySecondWithoutEnd) {
     VistelDataFile::SetRetryPauseMs(20);
     auto f = Listed("gone.png", "x");
     server->Always(ServedPath(*f), Reply::Status(404));
-    ASSERT_TRUE(f->Download(false));
+    ASSERT_TRUE(f->Download(false, std::nullopt));
     ASSERT_TRUE(server->WaitForRequests(ServedPath(*f), 4, 20s));
     EXPECT_TRUE(f->IsLoading.load());
     EXPECT_FALSE(f->IsCached.load());
@@ -195,8 +195,8 @@ TEST_F(VistelDataFileTest, A404IsRetriedEverySecondWithoutEnd) {
     EXPECT_TRUE(logs->HasSubstring("gone.png, try 4"));
     EXPECT_TRUE(WaitFor([&] { return f->IsWaiting.load(); }));
     // A second start while it runs does nothing.
-    EXPECT_FALSE(f->Download(false));
-    EXPECT_FALSE(f->Download(true));
+    EXPECT_FALSE(f->Download(false, std::nullopt));
+    EXPECT_FALSE(f->Download(true, std::nullopt));
     EXPECT_EQ(VistelDataFile::RunningDownloads(), 1);
 
     ASSERT_TRUE(VistelDataFile::AbortDownloads());
@@ -208,8 +208,8 @@ TEST_F(VistelDataFileTest, A404IsRetriedEverySecondWithoutEnd) {
 TEST_F(VistelDataFileTest, CachedFilesAndCachedNamesStartNothing) {
     auto f = Listed("c.json", "{}");
     f->IsCached = true;
-    EXPECT_FALSE(f->Download(false));
-    EXPECT_FALSE(f->Download(true));
+    EXPECT_FALSE(f->Download(false, std::nullopt));
+    EXPECT_FALSE(f->Download(true, std::nullopt));
     EXPECT_EQ(server->Requests().size(), 0u);
     EXPECT_EQ(VistelDataFile::RunningDownloads(), 0);
 }
@@ -225,7 +225,7 @@ TEST_F(VistelDataFileTest, BodiesOfTheWrongLengthNeverReplaceTheCachedCopy) {
     // An older copy, longer than the new one: no byte of it may survive.
     ASSERT_TRUE(Files::WriteAtomic(f->LocalFilename(), Pattern(500000, 9)));
 
-    ASSERT_TRUE(f->Download(true));
+    ASSERT_TRUE(f->Download(true, std::nullopt));
     EXPECT_TRUE(f->IsCached.load());
     EXPECT_EQ(Read(f->LocalFilename()), content);
     EXPECT_EQ(server->RequestCount(ServedPath(*f)), 4);
@@ -242,25 +242,26 @@ TEST_F(VistelDataFileTest, AResponseTimeOutIsRetried) {
     Reply slow;
     slow.delayMs = 5000;
     server->Script(ServedPath(*f), {slow});
-    ASSERT_TRUE(f->Download(true));
+    ASSERT_TRUE(f->Download(true, std::nullopt));
     EXPECT_TRUE(f->IsCached.load());
     EXPECT_TRUE(logs->Has(LogType::Error, "VistelDataFile.DownloadThread: Timeout was reached: no response within 200 ms"));
     EXPECT_TRUE(logs->Has(LogType::Error, "VistelDataFile.DownloadThread: no response"));
     EXPECT_TRUE(logs->HasSubstring("slow.json from " + f->DownloadUrl() + ", try 2"));
 }
 
-TEST_F(VistelDataFileTest, StoredCredentialsAnswerABasicChallenge) {
+TEST_F(VistelDataFileTest, GivenCredentialsAnswerABasicChallenge) {
     StartServer({.user = "ines", .password = "pa:ss w\xC3\xB6rd"});
     auto f = Listed("secret.png", Pattern(5000));
 
-    // Without credentials the 401 is final.
-    EXPECT_FALSE(f->Download(true));
+    // Without credentials the 401 is final, whatever the prompt holds: a download uses
+    // only the credentials it is given.
+    VistelPasswordModal::SetUser("ines");
+    VistelPasswordModal::SetPass("pa:ss w\xC3\xB6rd");
+    EXPECT_FALSE(f->Download(true, std::nullopt));
     EXPECT_EQ(f->ErrorText(), "Error downloading secret.png: [401]");
 
     auto g = Listed("secret2.png", Pattern(6000));
-    VistelPasswordModal::SetUser("ines");
-    VistelPasswordModal::SetPass("pa:ss w\xC3\xB6rd");
-    ASSERT_TRUE(g->Download(true)) << g->ErrorText().value_or("");
+    ASSERT_TRUE(g->Download(true, HttpCredentials{"ines", "pa:ss w\xC3\xB6rd"})) << g->ErrorText().value_or("");
     EXPECT_TRUE(g->IsCached.load());
     auto records = server->Requests();
     ASSERT_EQ(records.size(), 3u);
@@ -287,7 +288,7 @@ TEST_F(VistelDataFileTest, AnUntrustedCertificateIsRefusedAndNothingIsWritten) {
     ASSERT_TRUE(other);
     HttpClient::SetCaFile((*other)->CaFile());
     auto f = Listed("t.json", "{}");
-    ASSERT_TRUE(f->Download(false));
+    ASSERT_TRUE(f->Download(false, std::nullopt));
     ASSERT_TRUE(WaitFor([&] { return logs->HasSubstring("t.json from " + f->DownloadUrl() + ", try 2"); }));
     EXPECT_TRUE(logs->HasSubstring("certificate"));
     EXPECT_TRUE(logs->Has(LogType::Error, "VistelDataFile.DownloadThread: no response"));
@@ -301,7 +302,7 @@ TEST_F(VistelDataFileTest, AnUntrustedCertificateIsRefusedAndNothingIsWritten) {
 TEST_F(VistelDataFileTest, AnInvalidAddressIsAFinalFailure) {
     VistelAssetLoader::SetContentHost("127.0.0.1:99999");
     auto f = Listed("a.json", "{}");
-    EXPECT_FALSE(f->Download(true));
+    EXPECT_FALSE(f->Download(true, std::nullopt));
     const std::string why = "invalid address: " + f->DownloadUrl();
     EXPECT_EQ(f->ErrorText(), "Error downloading a.json: " + why);
     EXPECT_TRUE(logs->Has(LogType::Error, "VistelDataFile.DownloadThread: " + why));
@@ -411,15 +412,24 @@ TEST_F(VistelDataFileTest, StampsAreBase64OfFourLittleEndianBytes) {
 }
 
 TEST_F(VistelDataFileTest, AFreshCopyCountsOnlineOnceItsStampsAreSaved) {
+    // The record that downloaded a copy saves its stamps before it checks it again.
+    auto kept = Listed("kept.json", "{\"v\":2}");
+    ASSERT_TRUE(kept->Download(true, std::nullopt));
+    kept->CheckCache();
+    EXPECT_TRUE(kept->IsCached.load());
+    EXPECT_FALSE(kept->PrefsNeedSaving.load());
+    EXPECT_EQ(VistelDataFile::GetUint(kept->PrefChecksumKey()), 1234u);
+    EXPECT_TRUE(Files::Exists(kept->LocalFilename()));
+
     auto f = Listed("cfg.json", "{\"v\":1}");
-    ASSERT_TRUE(f->Download(true));
-    // Checked again before its stamps are saved, the fresh copy is not trusted.
+    ASSERT_TRUE(f->Download(true, std::nullopt));
+    // A copy that no record has saved stamps for is not trusted.
     auto unsaved = Listed("cfg.json", "{\"v\":1}");
     unsaved->CheckCache();
     EXPECT_FALSE(unsaved->IsCached.load());
     EXPECT_FALSE(Files::Exists(f->LocalFilename()));
 
-    ASSERT_TRUE(unsaved->Download(true));
+    ASSERT_TRUE(unsaved->Download(true, std::nullopt));
     unsaved->SavePrefs();
     auto saved = Listed("cfg.json", "{\"v\":1}");
     saved->CheckCache();
@@ -429,10 +439,20 @@ TEST_F(VistelDataFileTest, AFreshCopyCountsOnlineOnceItsStampsAreSaved) {
 
 // ---- refused file names ----
 
-TEST_F(VistelDataFileTest, FileNamesThatAreNotPlainAreRefusedBeforeAnyFileOperation) {
+TEST_F(VistelDataFileTest, PlainNamesAreCachedAndOthersRefusedBeforeAnyFileOperation) {
+    // Dots inside a name are plain characters.
+    for (const std::string name : {"a..b.png", "..a", "a..", ".hidden", "x y.json"}) {
+        SCOPED_TRACE(name);
+        auto f = Listed(name, "plain");
+        ASSERT_TRUE(f->Download(true, std::nullopt)) << f->ErrorText().value_or("");
+        EXPECT_EQ(Read(VistelAssetLoader::LocalDataRoot() + "/" + name), "plain");
+    }
     // Something the refused names would reach if they were used as paths.
     ASSERT_TRUE(Files::WriteAtomic(dataDir + "/outside.txt", "keep"));
-    const std::vector<std::string> names = {"", "a/b.png", "../outside.txt", "..", "a..b", "x\\y.png", std::string("a\0b", 3), "/etc/passwd"};
+    const std::vector<std::string> names = {"",         "a/b.png",   "../outside.txt",        "..",    ".",
+                                            "x\\y.png", "/etc/passwd", std::string("a\0b", 3), "a\nb", "tab\there",
+                                            "del\x7f"};
+    const int served = int(server->Requests().size());
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         logs->Clear();
@@ -449,15 +469,74 @@ TEST_F(VistelDataFileTest, FileNamesThatAreNotPlainAreRefusedBeforeAnyFileOperat
         EXPECT_NE(f->ErrorText()->find("not a plain file name"), std::string::npos);
         ASSERT_EQ(logs->Texts(LogType::Error).size(), 1u);
         EXPECT_EQ(logs->Texts(LogType::Error)[0].rfind("VistelDataFile.CheckCache: refused the file name \"", 0), 0u);
+        EXPECT_EQ(logs->Texts(LogType::Error)[0].find('\n'), std::string::npos) << "one line";
 
-        EXPECT_FALSE(f->Download(true));
-        EXPECT_FALSE(f->Download(false));
+        EXPECT_FALSE(f->Download(true, std::nullopt));
+        EXPECT_FALSE(f->Download(false, std::nullopt));
         EXPECT_FALSE(f->IsLoading.load());
         EXPECT_EQ(VistelDataFile::RunningDownloads(), 0);
     }
-    EXPECT_EQ(server->Requests().size(), 0u);
+    EXPECT_EQ(int(server->Requests().size()), served);
     EXPECT_EQ(Read(dataDir + "/outside.txt"), "keep");
-    EXPECT_EQ(DataFolderEntries(), (std::vector<std::string>{"outside.txt", "vistel"}));
+    EXPECT_EQ(DataFolderEntries(), (std::vector<std::string>{"outside.txt", "vistel", "vistel/..a", "vistel/.hidden",
+                                                             "vistel/a..", "vistel/a..b.png", "vistel/x y.json"}));
+}
+
+// ---- two records of one file ----
+
+TEST_F(VistelDataFileTest, TwoRecordsOfTheSameFileVersionFetchItOnce) {
+    const std::string content = Pattern(400000, 5);
+    auto first = Listed("shared.png", content);
+    auto second = Listed("shared.png", content);
+    second->slug = "other-slug";
+    Reply stall;
+    stall.stallAfter = content.size() / 2;
+    server->Script(ServedPath(*first), {stall});
+    ASSERT_TRUE(first->Download(false, std::nullopt));
+    ASSERT_TRUE(server->WaitForStalls(1, 20s));
+    ASSERT_TRUE(second->Download(false, std::nullopt));
+    ASSERT_TRUE(WaitFor([&] { return logs->HasSubstring("waits for") || !second->IsLoading.load(); }));
+    server->ReleaseStalls();
+    ASSERT_TRUE(VistelDataFile::WaitForDownloads(20s));
+
+    EXPECT_TRUE(first->IsCached.load());
+    EXPECT_TRUE(second->IsCached.load());
+    EXPECT_TRUE(second->PrefsNeedSaving.load()) << "its own stamps are due too";
+    EXPECT_EQ(server->RequestCount(ServedPath(*first)), 1);
+    EXPECT_TRUE(logs->Has(LogType::Log, "VistelDataFile.DownloadThread: other-slug takes the copy another entry of "
+                                        "shared.png has just downloaded"));
+    EXPECT_EQ(Read(first->LocalFilename()), content);
+    EXPECT_EQ(DataFolderEntries(), (std::vector<std::string>{"vistel", "vistel/shared.png"}));
+}
+
+TEST_F(VistelDataFileTest, TwoRecordsOfOneFileNameNeverMixTheirBytes) {
+    // Two entries that name the same local file with different content: the second waits
+    // for the first and then replaces its copy whole.
+    const std::string a = Pattern(400000, 6), b = Pattern(400000, 7);
+    auto first = Listed("same.bin", a);
+    auto second = std::make_shared<VistelDataFile>();
+    second->filename = "same.bin";
+    second->slug = "slug-b";
+    second->path = "other/same.bin";
+    second->size = uint32_t(b.size());
+    second->checksum = 999;
+    server->Put("/2/other/same.bin", b);
+    Reply stall;
+    stall.stallAfter = a.size() / 2;
+    server->Script(ServedPath(*first), {stall});
+    ASSERT_TRUE(first->Download(false, std::nullopt));
+    ASSERT_TRUE(server->WaitForStalls(1, 20s));
+    ASSERT_TRUE(second->Download(false, std::nullopt));
+    ASSERT_TRUE(WaitFor([&] {
+        return logs->HasSubstring("VistelDataFile.DownloadThread: slug-b waits for") || !second->IsLoading.load();
+    }));
+    server->ReleaseStalls();
+    ASSERT_TRUE(VistelDataFile::WaitForDownloads(20s));
+
+    EXPECT_TRUE(first->IsCached.load()) << first->ErrorText().value_or("");
+    EXPECT_TRUE(second->IsCached.load()) << second->ErrorText().value_or("");
+    EXPECT_EQ(Read(second->LocalFilename()), b) << "the later download's copy, whole";
+    EXPECT_EQ(DataFolderEntries(), (std::vector<std::string>{"vistel", "vistel/same.bin"}));
 }
 
 // ---- interrupted downloads ----
@@ -468,7 +547,7 @@ TEST_F(VistelDataFileTest, AnAbandonedStalledDownloadLeavesNothingThatOfflineChe
     Reply stall;
     stall.stallAfter = content.size() / 2;
     server->Script(ServedPath(*f), {stall});
-    ASSERT_TRUE(f->Download(false));
+    ASSERT_TRUE(f->Download(false, std::nullopt));
     ASSERT_TRUE(server->WaitForStalls(1, 20s));
     ASSERT_TRUE(WaitFor([&] { return f->DownloadedBytes() >= 1048576; }));  // a first chunk is on disk
     EXPECT_FALSE(Files::Exists(f->LocalFilename()));
@@ -498,7 +577,7 @@ TEST(VistelDataFileChild, DownloadUntilKilled) {
     f->slug = "movie";
     f->path = "prod/movie.mp4";
     f->size = uint32_t(std::atoll(std::getenv("VISTEL_CHILD_SIZE")));
-    f->Download(true);
+    f->Download(true, std::nullopt);
     FAIL() << "the download should have stalled until the process was killed";
 }
 
@@ -525,9 +604,16 @@ TEST_F(VistelDataFileTest, AProcessKilledHalfWayLeavesNothingThatOfflineCheckCac
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
 
-    const std::string temp = f->LocalFilename() + "..part";
-    const bool halfway = server->WaitForStalls(1, 30s) &&
-                         WaitFor([&] { return Files::Size(temp).ok() && *Files::Size(temp) >= 1048576; }, 30s);
+    // The download's own temporary file, next to the cached copy.
+    auto temp = [&] {
+        for (auto& e : fs::directory_iterator(VistelAssetLoader::LocalDataRoot()))
+            if (e.path().filename().string().rfind("movie.mp4.", 0) == 0) return e.path().string();
+        return std::string();
+    };
+    const bool halfway = server->WaitForStalls(1, 30s) && WaitFor([&] {
+                             auto size = Files::Size(temp());
+                             return size.ok() && *size >= 1048576;
+                         }, 30s);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -538,11 +624,13 @@ TEST_F(VistelDataFileTest, AProcessKilledHalfWayLeavesNothingThatOfflineCheckCac
     Network::SetReachability(NetworkReachability::NotReachable);
     f->CheckCache();
     EXPECT_FALSE(f->IsCached.load());
+    // The killed writer's leftover is recognised as such and removed (the start-up does this).
+    EXPECT_EQ(Files::RemoveStaleTemps(VistelAssetLoader::LocalDataRoot()), 1);
 
     // Back online, the next download replaces the leftover and caches the whole file.
     server->ReleaseStalls();
     Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-    ASSERT_TRUE(f->Download(true));
+    ASSERT_TRUE(f->Download(true, std::nullopt));
     EXPECT_EQ(Read(f->LocalFilename()), content);
     EXPECT_EQ(DataFolderEntries(), (std::vector<std::string>{"vistel", "vistel/movie.mp4"}));
 }
@@ -556,7 +644,7 @@ TEST_F(VistelDataFileTest, ManyFilesDownloadAtOnceWhileTheMainThreadReadsTheirSt
         if (i % 3 == 0) server->Script(ServedPath(*files.back()), {Reply::Status(503)});
         if (i % 4 == 1) server->Script(ServedPath(*files.back()), {Reply::Status(403)});
     }
-    for (auto& f : files) ASSERT_TRUE(f->Download(false));
+    for (auto& f : files) ASSERT_TRUE(f->Download(false, std::nullopt));
     uint64_t polls = 0;
     ASSERT_TRUE(WaitFor([&] {
         bool any = false;

@@ -122,6 +122,9 @@ struct DevServer::Impl {
     bool stopped = false;
     uint64_t releaseGeneration = 0;
     int stalledNow = 0;
+    // Per path: bodies stalled now, and releases of that path alone.
+    std::map<std::string, int, std::less<>> stalledAt;
+    std::map<std::string, uint64_t, std::less<>> pathRelease;
     std::map<std::string, std::shared_ptr<const std::string>, std::less<>> memory;
     std::map<std::string, Rule, std::less<>> rules;
     std::vector<RequestRecord> records;
@@ -132,8 +135,8 @@ struct DevServer::Impl {
     void Record(const httplib::Request& req, int status);
     // Waits up to ms (forever when negative) or until Stop; false when stopping.
     bool Sleep(int ms);
-    // Holds a body until released or stopped; false when stopping.
-    bool Stall();
+    // Holds a body of `path` until released or stopped; false when stopping.
+    bool Stall(const std::string& path);
 };
 
 bool DevServer::Impl::Sleep(int ms) {
@@ -142,13 +145,17 @@ bool DevServer::Impl::Sleep(int ms) {
     return !stopping;
 }
 
-bool DevServer::Impl::Stall() {
+bool DevServer::Impl::Stall(const std::string& path) {
     std::unique_lock lock(mutex);
     const uint64_t generation = releaseGeneration;
+    const uint64_t pathGeneration = pathRelease[path];
     ++stalledNow;
+    ++stalledAt[path];
     changed.notify_all();
-    changed.wait(lock, [&] { return stopping || releaseGeneration != generation; });
+    changed.wait(lock,
+                 [&] { return stopping || releaseGeneration != generation || pathRelease[path] != pathGeneration; });
     --stalledNow;
+    --stalledAt[path];
     return !stopping;
 }
 
@@ -266,11 +273,11 @@ void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res
     Record(req, 200);
     res.set_content_provider(
         announced, MimeFor(req.path),
-        [this, content, reply, state](size_t offset, size_t length, httplib::DataSink& sink) {
+        [this, content, reply, state, path = req.path](size_t offset, size_t length, httplib::DataSink& sink) {
             if (reply.dropAfter && offset >= *reply.dropAfter) return false;
             if (reply.stallAfter && offset >= *reply.stallAfter && !state->stalled) {
                 state->stalled = true;
-                if (!Stall()) return false;
+                if (!Stall(path)) return false;
             }
             if (reply.bodyDelayMs > 0 && !Sleep(reply.bodyDelayMs)) return false;
             size_t piece = std::min(length, kPiece);
@@ -405,9 +412,23 @@ bool DevServer::WaitForStalls(int count, std::chrono::milliseconds deadline) {
     return m_impl->changed.wait_for(lock, deadline, [&] { return m_impl->stalledNow >= count; });
 }
 
+bool DevServer::WaitForStalls(std::string_view path, int count, std::chrono::milliseconds deadline) {
+    std::unique_lock lock(m_impl->mutex);
+    return m_impl->changed.wait_for(lock, deadline, [&] {
+        auto it = m_impl->stalledAt.find(path);
+        return it != m_impl->stalledAt.end() && it->second >= count;
+    });
+}
+
 void DevServer::ReleaseStalls() {
     std::lock_guard lock(m_impl->mutex);
     ++m_impl->releaseGeneration;
+    m_impl->changed.notify_all();
+}
+
+void DevServer::ReleaseStalls(const std::string& path) {
+    std::lock_guard lock(m_impl->mutex);
+    ++m_impl->pathRelease[path];
     m_impl->changed.notify_all();
 }
 

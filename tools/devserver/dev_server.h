@@ -120,8 +120,13 @@ public:
 
     // Waits until at least `count` bodies are stalled at once; false at the deadline.
     bool WaitForStalls(int count, std::chrono::milliseconds deadline);
+    // The same for the bodies of one path.
+    bool WaitForStalls(std::string_view path, int count, std::chrono::milliseconds deadline);
     // Lets every stalled body go on (bodies that stall later stall again).
     void ReleaseStalls();
+    // Lets the stalled bodies of one path go on; the others stay held. With stalls on two
+    // paths a test decides which of two overlapping downloads ends first.
+    void ReleaseStalls(const std::string& path);
 
     std::vector<RequestRecord> Requests() const;
     int RequestCount(std::string_view path) const;

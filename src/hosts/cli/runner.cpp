@@ -105,7 +105,12 @@ int RunApplication(const RunOptions& options) {
                 return kExitFailure;
             }
             pictures = std::move(*made);
-            if (!options.screenshotsDir.empty()) Files::MakeDirs(options.screenshotsDir);
+            if (!options.screenshotsDir.empty()) {
+                if (auto folder = Files::MakeDirs(options.screenshotsDir); !folder) {
+                    Log::Error("vistel: cannot draw pictures: {0}", folder.error());
+                    return kExitFailure;
+                }
+            }
         }
         auto shoot = [&](const std::string& path) {
             Result<void> saved = window ? window->SavePng(path) : pictures->RenderPng(path, options.width, options.height);

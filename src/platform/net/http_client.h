@@ -37,15 +37,11 @@
 #include <vector>
 
 #include "platform/core/result.h"
+#include "platform/net/http_credentials.h"
 
 namespace vistel {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
-
-struct HttpCredentials {
-    std::string user;
-    std::string password;
-};
 
 struct HttpRequest {
     std::string url;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/log/log.h"
 #include "platform/scene/archive_cache.h"
 #include "platform/scene/scene_archive.h"
 #include "platform/store/files.h"
@@ -77,13 +78,10 @@ void ArchiveRequest::Download(std::stop_token stop, std::optional<HttpCredential
     // The folder again: a failed fetch of the same address may have removed it meanwhile.
     if (auto made = Files::MakeDirs(fs::path(target).parent_path().string()); !made)
         return Finish(what + " failed: " + made.error());
-    std::string temp = Files::TempNameFor(target);
-    std::FILE* out = std::fopen(temp.c_str(), "wbx");
-    if (!out) return Finish(what + " failed: cannot create " + temp);
+    auto out = AtomicFile::Create(target);
+    if (!out) return Finish(what + " failed: " + out.error());
     auto abandon = [&](std::string why) {
-        if (out) std::fclose(out);
-        out = nullptr;
-        Files::Remove(temp);
+        out->Discard();
         std::error_code ec;
         fs::remove(fs::path(target).parent_path(), ec);  // only when nothing else is in it
         Finish(what + " failed: " + why);
@@ -94,21 +92,17 @@ void ArchiveRequest::Download(std::stop_token stop, std::optional<HttpCredential
         auto n = res.Read(buf);
         if (!n) return abandon(n.error());
         if (*n == 0) break;
-        if (std::fwrite(buf.data(), 1, *n, out) != *n) return abandon("cannot write " + temp);
+        if (auto w = out->Write(std::string_view(buf.data(), *n)); !w) return abandon(w.error());
         m_received += *n;
     }
-    if (std::fclose(out) != 0) {
-        out = nullptr;
-        return abandon("cannot write " + temp);
-    }
-    out = nullptr;
     uint64_t total = m_total.load(), received = m_received.load();
     if (total && received != total)
         return abandon("the body ended after " + std::to_string(received) + " of " + std::to_string(total) + " bytes");
-    auto check = SceneArchive::Verify(temp);
+    // Checked before it takes the place of an older copy.
+    auto check = SceneArchive::Verify(out->tempPath());
     if (!check) return abandon("not a scene archive: " + check.error());
     if (stop.stop_requested()) return abandon("abandoned");
-    if (auto moved = Files::CommitTemp(temp, target); !moved) return abandon(moved.error());
+    if (auto moved = out->Commit(); !moved) return abandon(moved.error());
 
     // One copy per address: the versions it replaces go. The address is noted for people
     // looking into the folder.
@@ -117,7 +111,9 @@ void ArchiveRequest::Download(std::stop_token stop, std::optional<HttpCredential
     for (auto& e : fs::directory_iterator(keep.parent_path(), ec))
         if (e.path().extension() == ".zip" && e.path().filename() != keep.filename()) fs::remove(e.path(), ec);
     std::string note = (keep.parent_path() / "address.txt").string();
-    if (!Files::Exists(note)) Files::WriteAtomic(note, m_address + "\n");
+    if (!Files::Exists(note))
+        if (auto noted = Files::WriteAtomic(note, m_address + "\n"); !noted)
+            Log::Warning("ArchiveRequest: " + noted.error());
     Finish("");
 }
 

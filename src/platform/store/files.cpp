@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <utility>
 
 namespace vistel {
 
@@ -94,60 +97,160 @@ Result<std::string> Files::ReadAll(const std::string& path) {
     return out;
 }
 
-std::string Files::TempNameFor(const std::string& path) {
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp-";
+
+// "<path>.tmp-<pid>-<counter>-<random hex>": unique per writer, even for two writers of the
+// same file in one process.
+std::string TempNameFor(const std::string& path) {
     static std::atomic<uint64_t> counter{0};
     thread_local std::mt19937_64 rng{std::random_device{}()};
     std::ostringstream s;
-    s << path << ".tmp-" << ::getpid() << "-" << counter.fetch_add(1) << "-" << std::hex << (rng() & 0xffffff);
+    s << path << kTempMark << ::getpid() << "-" << counter.fetch_add(1) << "-" << std::hex << (rng() & 0xffffff);
     return s.str();
 }
 
-Result<void> Files::CommitTemp(const std::string& temp, const std::string& to) {
-    int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(Errno("cannot open", temp));
-    if (::fsync(fd) != 0) {
-        std::string e = Errno("cannot flush", temp);
-        ::close(fd);
-        return Fail(e);
-    }
-    ::close(fd);
-    if (::rename(temp.c_str(), to.c_str()) != 0) {
-        std::string e = Errno("cannot rename onto", to);
-        ::unlink(temp.c_str());
-        return Fail(e);
-    }
-    std::string dir = fs::path(to).parent_path().string();
+// The process id of a name TempNameFor made, or 0 when the name is not one of those.
+pid_t TempOwner(std::string_view name) {
+    const size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos) return 0;
+    std::string_view rest = name.substr(mark + kTempMark.size());
+    auto field = [&](bool hex) {
+        size_t n = 0;
+        while (n < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[n])) ||
+                                   (hex && std::isxdigit(static_cast<unsigned char>(rest[n])))))
+            ++n;
+        std::string_view f = rest.substr(0, n);
+        rest.remove_prefix(n);
+        return f;
+    };
+    std::string_view pid = field(false);
+    if (pid.empty() || rest.empty() || rest.front() != '-') return 0;
+    rest.remove_prefix(1);
+    if (field(false).empty() || rest.empty() || rest.front() != '-') return 0;
+    rest.remove_prefix(1);
+    if (field(true).empty() || !rest.empty()) return 0;
+    pid_t value = 0;
+    for (char c : pid) value = value * 10 + (c - '0');
+    return value;
+}
+
+void FlushFolderOf(const std::string& path) {
+    std::string dir = fs::path(path).parent_path().string();
     if (dir.empty()) dir = ".";
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path, std::string temp, int fd)
+    : m_path(std::move(path)), m_temp(std::move(temp)), m_fd(fd) {}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : m_path(std::move(other.m_path)),
+      m_temp(std::move(other.m_temp)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_written(other.m_written),
+      m_writebackFrom(other.m_writebackFrom) {
+    other.m_temp.clear();
+}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        m_path = std::move(other.m_path);
+        m_temp = std::move(other.m_temp);
+        other.m_temp.clear();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_written = other.m_written;
+        m_writebackFrom = other.m_writebackFrom;
+    }
+    return *this;
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+Result<AtomicFile> AtomicFile::Create(const std::string& path) {
+    std::string temp = TempNameFor(path);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return Fail(Errno("cannot create", temp));
+    return AtomicFile(path, std::move(temp), fd);
+}
+
+Result<void> AtomicFile::Write(std::string_view bytes) {
+    if (m_fd < 0) return Fail("cannot write " + m_temp + ": not open");
+    const char* data = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        ssize_t w = ::write(m_fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return Fail(Errno("cannot write", m_temp));
+        data += w;
+        n -= size_t(w);
+        m_written += uint64_t(w);
+    }
     return Ok();
 }
 
-Result<void> Files::WriteAtomic(const std::string& path, std::string_view content) {
-    std::string temp = TempNameFor(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail(Errno("cannot create", temp));
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string e = Errno("cannot write", temp);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return Fail(e);
-        }
-        done += size_t(n);
+void AtomicFile::StartWriteback() {
+    if (m_fd < 0 || m_written == m_writebackFrom) return;
+    ::sync_file_range(m_fd, off_t(m_writebackFrom), off_t(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_written;
+}
+
+Result<void> AtomicFile::Commit(FlushToDisk flush) {
+    if (m_fd < 0) return Fail("cannot commit " + m_path + ": not open");
+    std::string error;
+    if (flush == FlushToDisk::Yes && ::fsync(m_fd) != 0) error = Errno("cannot flush", m_temp);
+    if (::close(std::exchange(m_fd, -1)) != 0 && error.empty()) error = Errno("cannot write", m_temp);
+    if (error.empty() && ::rename(m_temp.c_str(), m_path.c_str()) != 0) error = Errno("cannot rename onto", m_path);
+    if (!error.empty()) {
+        Discard();
+        return Fail(error);
     }
-    if (::close(fd) != 0) {
-        std::string e = Errno("cannot close", temp);
-        ::unlink(temp.c_str());
-        return Fail(e);
+    m_temp.clear();
+    if (flush == FlushToDisk::Yes) FlushFolderOf(m_path);
+    return Ok();
+}
+
+void AtomicFile::Discard() {
+    if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+bool Files::IsPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+Result<void> Files::WriteAtomic(const std::string& path, std::string_view content, FlushToDisk flush) {
+    auto file = AtomicFile::Create(path);
+    if (!file) return Fail(file.error());
+    if (auto w = file->Write(content); !w) return w;
+    return file->Commit(flush);
+}
+
+int Files::RemoveStaleTemps(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        const pid_t owner = TempOwner(name);
+        if (owner <= 0) continue;
+        // A live writer (this process, or another one using the folder) keeps its file.
+        if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        if (e.is_regular_file(rm) && fs::remove(e.path(), rm)) ++removed;
     }
-    return CommitTemp(temp, path);
+    return removed;
 }
 
 std::string Base64Encode(std::string_view bytes) {

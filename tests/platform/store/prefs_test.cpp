@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/store/files.h"
@@ -68,6 +71,56 @@ TEST_F(Store, WriteAtomicReplacesWholeAndLeavesNoTemporaryFiles) {
     for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
     EXPECT_FALSE(Files::WriteAtomic((dir / "no-such-dir" / "x").string(), "y"));
+}
+
+TEST_F(Store, AnAtomicFileAppearsOnlyWhenCommittedAndTwoWritersNeverShareATemporaryFile) {
+    const std::string path = (dir / "f.bin").string();
+    ASSERT_TRUE(Files::WriteAtomic(path, "old"));
+    auto a = AtomicFile::Create(path);
+    auto b = AtomicFile::Create(path);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->tempPath(), b->tempPath());
+    ASSERT_TRUE(a->Write("aaaa"));
+    ASSERT_TRUE(b->Write("bb"));
+    EXPECT_EQ(*Files::ReadAll(path), "old");
+    ASSERT_TRUE(a->Commit());
+    EXPECT_EQ(*Files::ReadAll(path), "aaaa");
+    b->Discard();
+    EXPECT_EQ(*Files::ReadAll(path), "aaaa");
+    {
+        auto dropped = AtomicFile::Create(path);
+        ASSERT_TRUE(dropped && dropped->Write("never"));
+    }
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+TEST_F(Store, OnlyTheTemporaryFilesOfEndedWritersAreStale) {
+    // A process id that is not running: a child that has already ended.
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string base = (dir / "x.png").string();
+    const std::string stale = base + ".tmp-" + std::to_string(ended) + "-3-af12";
+    const std::string live = base + ".tmp-" + std::to_string(::getpid()) + "-4-b";
+    for (auto& name : {stale, live, base + ".tmp-12", base + ".tmp-1-2-3x", (dir / "plain.tmp").string()})
+        ASSERT_TRUE(Files::WriteAtomic(name, "x"));
+    EXPECT_EQ(Files::RemoveStaleTemps(dir.string()), 1);
+    EXPECT_FALSE(Files::Exists(stale));
+    EXPECT_TRUE(Files::Exists(live));
+    EXPECT_TRUE(Files::Exists(base + ".tmp-12"));
+}
+
+TEST(FileNames, APlainNameNamesAnEntryDirectlyInsideAFolder) {
+    for (std::string_view name : {"a.png", "a..b.png", "..a", "a..", "...", ".hidden", "x y", "\xC3\xA4.json"})
+        EXPECT_TRUE(Files::IsPlainName(name)) << name;
+    for (std::string_view name : {std::string_view(""), std::string_view("."), std::string_view(".."),
+                                  std::string_view("a/b"), std::string_view("/a"), std::string_view("a\\b"),
+                                  std::string_view("a\0b", 3), std::string_view("a\nb"), std::string_view("a\rb"),
+                                  std::string_view("\x1f"), std::string_view("a\x7f")})
+        EXPECT_FALSE(Files::IsPlainName(name)) << name;
 }
 
 TEST(Base64, EncodesAndDecodesStandardForm) {
