@@ -1,0 +1,9 @@
+#pragma once
+// Registers the AR session's component types (ARSession, ARSessionOrigin, the managers,
+// the trackables, ARCameraBackground) with the component registry.
+
+namespace vistel {
+
+void RegisterArComponents();
+
+}  // namespace vistel
