@@ -46,7 +46,8 @@ template <class T>
 T* ARTrackableManager::Spawn(TrackableId id, const std::string& name, const Pose& sessionPose, TrackingState state) {
     ARSessionOrigin* o = origin();
     Transform* parent = o ? o->TrackablesParent() : transform();
-    Object* obj = trackablePrefab ? Instantiate(trackablePrefab.get(), parent) : Object::Create(name, parent->gameObject());
+    Object* obj =
+        trackablePrefab ? Instantiate(trackablePrefab.get(), parent) : Object::Create(name, parent->gameObject());
     obj->SetName(name);
     T* t = obj->GetComponent<T>();
     if (!t) t = obj->AddComponent<T>();

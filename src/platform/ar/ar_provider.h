@@ -53,21 +53,25 @@ class Texture2D;
 enum class PlaneAlignment { HorizontalUp, HorizontalDown, Vertical };
 
 // Which planes plane detection looks for (a bit mask).
-enum PlaneDetectionMode : uint32_t { kPlaneDetectionNone = 0, kPlaneDetectionHorizontal = 1, kPlaneDetectionVertical = 2 };
+enum PlaneDetectionMode : uint32_t {
+    kPlaneDetectionNone = 0,
+    kPlaneDetectionHorizontal = 1,
+    kPlaneDetectionVertical = 2
+};
 
 struct ArPlaneData {
     TrackableId id = 0;
-    Pose pose;          // centre; +y is the plane's normal
-    Vec2 size{0, 0};    // full extents along the plane's x and z
+    Pose pose;        // centre; +y is the plane's normal
+    Vec2 size{0, 0};  // full extents along the plane's x and z
     PlaneAlignment alignment = PlaneAlignment::HorizontalUp;
     TrackingState state = TrackingState::Tracking;
 };
 
 struct ArImageData {
     TrackableId id = 0;
-    std::string name;   // the reference image's name
-    Pose pose;          // centre; +y out of the picture, +z towards its bottom edge
-    Vec2 size{0, 0};    // width and height in metres
+    std::string name;  // the reference image's name
+    Pose pose;         // centre; +y out of the picture, +z towards its bottom edge
+    Vec2 size{0, 0};   // width and height in metres
     TrackingState state = TrackingState::Tracking;
 };
 

@@ -94,7 +94,8 @@ void SimulatedArProvider::PlaceMarker(const std::string& name, Vec3 position, fl
 }
 
 bool SimulatedArProvider::RemoveMarker(const std::string& name) {
-    auto it = std::find_if(m_room.markers.begin(), m_room.markers.end(), [&](const SimMarker& m) { return m.name == name; });
+    auto it =
+        std::find_if(m_room.markers.begin(), m_room.markers.end(), [&](const SimMarker& m) { return m.name == name; });
     if (it == m_room.markers.end()) return false;
     m_room.markers.erase(it);
     Changed();
@@ -189,9 +190,11 @@ void SimulatedArProvider::DetectPlanes() {
     const uint32_t mode = m_features.planeDetection;
     if (mode & kPlaneDetectionHorizontal) {
         const SimFloor& f = m_room.floor;
-        m_planes.push_back({m_nextId++, {{f.center.x, f.height, f.center.y}, kIdentity}, f.size, PlaneAlignment::HorizontalUp});
+        m_planes.push_back(
+            {m_nextId++, {{f.center.x, f.height, f.center.y}, kIdentity}, f.size, PlaneAlignment::HorizontalUp});
         for (auto& s : m_room.surfaces)
-            m_planes.push_back({m_nextId++, {s.center, math::AngleAxis(s.yaw, kUp)}, s.size, PlaneAlignment::HorizontalUp});
+            m_planes.push_back(
+                {m_nextId++, {s.center, math::AngleAxis(s.yaw, kUp)}, s.size, PlaneAlignment::HorizontalUp});
     }
     if (mode & kPlaneDetectionVertical) {
         for (auto& w : m_room.walls) {
@@ -237,7 +240,8 @@ void SimulatedArProvider::TrackImages() {
     for (auto& m : m_room.markers) {
         bool known = library.empty() || std::find(library.begin(), library.end(), m.name) != library.end();
         if (!known || !InView(m)) continue;
-        auto it = std::find_if(m_images.begin(), m_images.end(), [&](const ArImageData& i) { return i.name == m.name; });
+        auto it =
+            std::find_if(m_images.begin(), m_images.end(), [&](const ArImageData& i) { return i.name == m.name; });
         if (it == m_images.end()) m_images.push_back({m_nextId++, m.name, m.pose(), m.size});
         else it->pose = m.pose();
     }
@@ -257,7 +261,8 @@ void SimulatedArProvider::UpdatePointCloud() {
         Vec3 v = p - m_camera.position;
         float depth = glm::dot(v, f);
         if (depth <= 0.1f || depth > 6) continue;
-        if (std::abs(glm::dot(v, r)) > depth * tanHalf * m_intrinsics.aspect || std::abs(glm::dot(v, u)) > depth * tanHalf)
+        if (std::abs(glm::dot(v, r)) > depth * tanHalf * m_intrinsics.aspect ||
+            std::abs(glm::dot(v, u)) > depth * tanHalf)
             continue;
         points.push_back(p);
         if (points.size() == kCloudPoints) break;
@@ -308,7 +313,8 @@ void SimulatedArProvider::Raycast(const Ray& ray, uint32_t mask, std::vector<ArR
             Vec3 point, local;
             float t = meet(img.pose, point, local);
             if (t < 0 || std::abs(local.x) > img.size.x * 0.5f || std::abs(local.z) > img.size.y * 0.5f) continue;
-            hits.push_back({{point, HitRotation(img.pose.up(), ray.direction, img.pose.rotation)}, kTrackedImage, t, img.id});
+            hits.push_back(
+                {{point, HitRotation(img.pose.up(), ray.direction, img.pose.rotation)}, kTrackedImage, t, img.id});
         }
     }
     std::stable_sort(hits.begin() + std::ptrdiff_t(first), hits.end(),

@@ -109,7 +109,7 @@ private:
     std::vector<ArAnchorData> m_anchors;
     std::vector<ArPointCloudData> m_clouds;
     std::vector<Vec3> m_floorPoints;  // candidates for the point cloud
-    bool m_scanning = false;  // plane detection was on and tracking at the last update
+    bool m_scanning = false;          // plane detection was on and tracking at the last update
     uint64_t m_imageVersion = 1;
 };
 

@@ -66,8 +66,8 @@ struct BoxGeo {
     Vec3 center;  // of the footprint, at floor height
     Quat inv;     // world → box rotation
     Quat rot;
-    Vec3 half;    // half extents (x, height / 2, z); the box spans floor..top
-    float mid;    // y of the box's centre
+    Vec3 half;  // half extents (x, height / 2, z); the box spans floor..top
+    float mid;  // y of the box's centre
     Vec3 color;
 };
 struct MarkerGeo {
@@ -105,8 +105,12 @@ struct Painter {
         for (auto& s : r.surfaces) {
             Quat q = math::AngleAxis(s.yaw, kUp);
             float height = std::max(s.center.y - floorY, 0.01f);
-            boxes.push_back({{s.center.x, floorY, s.center.z}, glm::inverse(q), q,
-                             {s.size.x * 0.5f, height * 0.5f, s.size.y * 0.5f}, floorY + height * 0.5f, Rgb(s.color)});
+            boxes.push_back({{s.center.x, floorY, s.center.z},
+                             glm::inverse(q),
+                             q,
+                             {s.size.x * 0.5f, height * 0.5f, s.size.y * 0.5f},
+                             floorY + height * 0.5f,
+                             Rgb(s.color)});
         }
         for (auto& m : r.markers) {
             Pose p = m.pose();
@@ -261,7 +265,9 @@ struct Painter {
         Vec3 c;
         switch (h.surf) {
             case Surf::Floor: c = FloorColor(p) * Light(p, h.normal); break;
-            case Surf::Ceiling: c = Vec3(0.96f, 0.95f, 0.93f) * (0.72f + 0.1f * Noise(p.x, p.z, 23)) * Occlusion(p); break;
+            case Surf::Ceiling:
+                c = Vec3(0.96f, 0.95f, 0.93f) * (0.72f + 0.1f * Noise(p.x, p.z, 23)) * Occlusion(p);
+                break;
             case Surf::Wall: {
                 const WallGeo& w = walls[size_t(h.index)];
                 float plaster = 0.96f + 0.05f * Noise(h.local.x * 14, h.local.y * 14, 29);

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/ar/ar_fixture.h"
 #include "platform/ar/ar_trackables.h"
 #include "platform/core/transform.h"
-#include "platform/ar/ar_fixture.h"
 
 namespace vistel::test {
 namespace {
@@ -24,9 +24,9 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = kEps) {
 // ---- plane detection: a timeline per case
 
 struct PlaneStep {
-    double at;                          // the frame (seconds since the rig was built) that acts and checks
+    double at;  // the frame (seconds since the rig was built) that acts and checks
     std::function<void(ArRig&, SimulatedArProvider&)> act;  // may be empty
-    int planes;                         // plane objects expected after that frame (−1: not checked)
+    int planes;  // plane objects expected after that frame (−1: not checked)
 };
 struct PlaneCase {
     const char* name;
@@ -67,21 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
         // The delay counts from the first frame with detection on (frame 1 at 0.125 s).
         PlaneCase{"FoundAfterTheDelay", true, {{1.0, {}, 0}, {1.125, {}, 1}, {3.0, {}, 1}}},
         PlaneCase{"NeverWhileOff", false, {{5.0, {}, 0}}},
-        PlaneCase{"SwitchingOffRestartsTheWait", true,
+        PlaneCase{"SwitchingOffRestartsTheWait",
+                  true,
                   {{0.5, Detection(false), 0}, {1.0, Detection(true), 0}, {1.875, {}, 0}, {2.125, {}, 1}}},
-        PlaneCase{"FoundPlanesStayWhenDetectionGoesOff", true, {{1.125, {}, 1}, {1.25, Detection(false), 1}, {4.0, {}, 1}}},
-        PlaneCase{"ResetDropsThemAndTheWaitStartsAgain", true,
+        PlaneCase{
+            "FoundPlanesStayWhenDetectionGoesOff", true, {{1.125, {}, 1}, {1.25, Detection(false), 1}, {4.0, {}, 1}}},
+        PlaneCase{"ResetDropsThemAndTheWaitStartsAgain",
+                  true,
                   {{1.125, {}, 1},
                    {1.25, [](ArRig& rig, SimulatedArProvider&) { rig.session->Reset(); }, 0},
                    {2.125, {}, 0},
                    {2.375, {}, 1}}},
-        PlaneCase{"LostTrackingHoldsTheWait", true,
+        PlaneCase{"LostTrackingHoldsTheWait",
+                  true,
                   {{0.5, [](ArRig&, SimulatedArProvider& s) { s.SetTrackingLost(true); }, 0},
                    {3.0, [](ArRig&, SimulatedArProvider& s) { s.SetTrackingLost(false); }, 0},
                    {3.625, {}, 0},
                    {3.875, {}, 1}}},
-        PlaneCase{"ADisabledSessionTracksNothing", true,
-                  {{0.25, [](ArRig& rig, SimulatedArProvider&) { rig.session->SetEnabled(false); }, 0}, {4.0, {}, 0}}}));
+        PlaneCase{
+            "ADisabledSessionTracksNothing",
+            true,
+            {{0.25, [](ArRig& rig, SimulatedArProvider&) { rig.session->SetEnabled(false); }, 0}, {4.0, {}, 0}}}));
 
 TEST_F(ArTest, VerticalDetectionFindsTheWallsAndTheSurfaces) {
     SimRoom room = TestRoom();
@@ -145,10 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"TrackingLost", kLookingDown, {0, 0, 0.2f}, 180, true, {}, true, false},
         MarkerCase{"BehindTheCamera", kLookingDown, {0, 0, -3}, 180, true, {}, false, false},
         MarkerCase{"OutOfTheSide", kLookingDown, {2.5f, 0, 0.2f}, 180, true, {}, false, false},
-        MarkerCase{"TooFarToRecognise", {{0, 1.5f, -1.5f}, CameraRotation(0, -5)}, {0, 0, 14}, 180, true, {}, false,
-                   false},
-        MarkerCase{"SeenFromUnderTheFloor", {{0, -1, -1.5f}, CameraRotation(0, 30)}, {0, 0, 0.2f}, 180, true, {},
-                   false, false}));
+        MarkerCase{
+            "TooFarToRecognise", {{0, 1.5f, -1.5f}, CameraRotation(0, -5)}, {0, 0, 14}, 180, true, {}, false, false},
+        MarkerCase{"SeenFromUnderTheFloor",
+                   {{0, -1, -1.5f}, CameraRotation(0, 30)},
+                   {0, 0, 0.2f},
+                   180,
+                   true,
+                   {},
+                   false,
+                   false}));
 
 TEST_F(ArTest, AMarkerLeavingTheViewIsLostAndFoundAgainAsANewTrackable) {
     ArRig rig = BuildArRig();
@@ -259,24 +271,68 @@ const Pose kDownOffTheFloor{{0, 1.5f, -3}, CameraRotation(0, -80)};
 
 INSTANTIATE_TEST_SUITE_P(
     Ar, Raycasts,
-    ::testing::Values(
-        RaycastCase{"FloorUnderTheCentre", kDown, {0.5f, 0.5f}, kAllTrackables, true, kPlaneWithinPolygon, {0, 0, -1.5f + kAhead}},
-        RaycastCase{"TheTableBeforeTheFloor", kDownAtTable, {0.5f, 0.5f}, kAllTrackables, true, kPlaneWithinPolygon,
-                    {0, 0.5f, 1.5f + kAhead / 1.5f}, true},
-        RaycastCase{"AHigherPlanesExtensionBeforeTheFloor", kDown, {0.5f, 0.5f}, kAllTrackables, true,
-                    kPlaneWithinInfinity, {0, 0.5f, -1.5f + kAhead / 1.5f}, true},
-        RaycastCase{"TheFloorWhenOnlyPolygonsAreAsked", kDown, {0.5f, 0.5f}, kPlaneWithinPolygon, true,
-                    kPlaneWithinPolygon, {0, 0, -1.5f + kAhead}, true},
-        RaycastCase{"BoundsWhenPolygonIsNotAsked", kDown, {0.5f, 0.5f}, kPlaneWithinBounds, true, kPlaneWithinBounds,
-                    {0, 0, -1.5f + kAhead}},
-        RaycastCase{"BeyondThePlaneItsInfiniteExtension", kDownOffTheFloor, {0.5f, 0.5f}, kAllTrackables, true,
-                    kPlaneWithinInfinity, {0, 0, -3 + kAhead}},
-        RaycastCase{"BeyondThePlaneWithoutInfinity", kDownOffTheFloor, {0.5f, 0.5f}, kPlaneWithinPolygon, true,
-                    kTrackableNone, {}},
-        RaycastCase{"BeforeAnyPlaneIsFound", kDown, {0.5f, 0.5f}, kAllTrackables, false, kTrackableNone, {}},
-        RaycastCase{"OnlyImagesAsked", kDown, {0.5f, 0.5f}, kTrackedImage, true, kTrackableNone, {}},
-        RaycastCase{"LookingUp", {{0, 1.5f, -1.5f}, CameraRotation(0, 60)}, {0.5f, 0.5f}, kAllTrackables, true,
-                    kTrackableNone, {}}));
+    ::testing::Values(RaycastCase{"FloorUnderTheCentre",
+                                  kDown,
+                                  {0.5f, 0.5f},
+                                  kAllTrackables,
+                                  true,
+                                  kPlaneWithinPolygon,
+                                  {0, 0, -1.5f + kAhead}},
+                      RaycastCase{"TheTableBeforeTheFloor",
+                                  kDownAtTable,
+                                  {0.5f, 0.5f},
+                                  kAllTrackables,
+                                  true,
+                                  kPlaneWithinPolygon,
+                                  {0, 0.5f, 1.5f + kAhead / 1.5f},
+                                  true},
+                      RaycastCase{"AHigherPlanesExtensionBeforeTheFloor",
+                                  kDown,
+                                  {0.5f, 0.5f},
+                                  kAllTrackables,
+                                  true,
+                                  kPlaneWithinInfinity,
+                                  {0, 0.5f, -1.5f + kAhead / 1.5f},
+                                  true},
+                      RaycastCase{"TheFloorWhenOnlyPolygonsAreAsked",
+                                  kDown,
+                                  {0.5f, 0.5f},
+                                  kPlaneWithinPolygon,
+                                  true,
+                                  kPlaneWithinPolygon,
+                                  {0, 0, -1.5f + kAhead},
+                                  true},
+                      RaycastCase{"BoundsWhenPolygonIsNotAsked",
+                                  kDown,
+                                  {0.5f, 0.5f},
+                                  kPlaneWithinBounds,
+                                  true,
+                                  kPlaneWithinBounds,
+                                  {0, 0, -1.5f + kAhead}},
+                      RaycastCase{"BeyondThePlaneItsInfiniteExtension",
+                                  kDownOffTheFloor,
+                                  {0.5f, 0.5f},
+                                  kAllTrackables,
+                                  true,
+                                  kPlaneWithinInfinity,
+                                  {0, 0, -3 + kAhead}},
+                      RaycastCase{"BeyondThePlaneWithoutInfinity",
+                                  kDownOffTheFloor,
+                                  {0.5f, 0.5f},
+                                  kPlaneWithinPolygon,
+                                  true,
+                                  kTrackableNone,
+                                  {}},
+                      RaycastCase{
+                          "BeforeAnyPlaneIsFound", kDown, {0.5f, 0.5f}, kAllTrackables, false, kTrackableNone, {}},
+                      RaycastCase{"OnlyImagesAsked", kDown, {0.5f, 0.5f}, kTrackedImage, true, kTrackableNone, {}},
+                      RaycastCase{"LookingUp",
+                                  {{0, 1.5f, -1.5f}, CameraRotation(0, 60)},
+                                  {0.5f, 0.5f},
+                                  kAllTrackables,
+                                  true,
+                                  kTrackableNone,
+                                  {}}));
 
 TEST_F(ArTest, RaycastsMeetTrackedImagesAndNothingWhileTrackingIsLostOrTheManagerIsOff) {
     ArRig rig = BuildArRig();
