@@ -7,6 +7,7 @@
 #include "content/vistel_data_file.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/vistel_language.h"
+#include "platform/ar/ar_script.h"
 #include "platform/device/application.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
@@ -40,6 +41,7 @@ void ResetApplicationStatics() {
     Screen::ResetStatics();
     SystemInfo::ResetStatics();
     Application::ResetStatics();
+    ArScript::ResetStatics();
     QualitySettings::globalTextureMipmapLimit = 0;
 }
 

@@ -55,7 +55,9 @@ const std::vector<Option>& Table() {
              o.network = v;
              return std::string();
          }},
-        {"--until", "STAGE", "exit 0 once reached: asset-list, loading, prompt, config-ready, language, welcome, main",
+        {"--until", "STAGE",
+         "exit 0 once reached: asset-list, loading, prompt, config-ready, language, welcome, main, grid, "
+         "product:NAME, mode:N",
          [](RunOptions& o, const std::string& v) { o.until = v; return std::string(); }},
         {"--timeout", "SECONDS", "exit 3 when the stage is not reached in time",
          [](RunOptions& o, const std::string& v) { return Number(v, o.timeout, 0); }},
@@ -74,6 +76,16 @@ const std::vector<Option>& Table() {
          [](RunOptions& o, const std::string& v) { o.screenshotAt = v; return std::string(); }},
         {"--screenshots", "DIR", "write one PNG per stage reached into DIR",
          [](RunOptions& o, const std::string& v) { o.screenshotsDir = v; return std::string(); }},
+        {"--script", "FILE", "drive the run with the steps of FILE (wait, tap, drag, pinch, screenshot, ...)",
+         [](RunOptions& o, const std::string& v) { o.script = v; return std::string(); }},
+        {"--link", "URL", "launch the application through this link",
+         [](RunOptions& o, const std::string& v) { o.link = v; return std::string(); }},
+        {"--ar", "simulated|unsupported", "the AR session the application finds (default simulated)",
+         [](RunOptions& o, const std::string& v) {
+             if (v != "simulated" && v != "unsupported") return "--ar takes simulated or unsupported, not " + v;
+             o.ar = v;
+             return std::string();
+         }},
     };
     return table;
 }
@@ -136,6 +148,8 @@ ParseOutcome ParseRunOptions(const std::vector<std::string>& args) {
         }
     }
     if (out.options.window && out.options.headless) out.error = "--window and --headless exclude each other";
+    if (!out.options.script.empty() && !out.options.until.empty())
+        out.error = "--script and --until exclude each other (a script waits for a stage with 'wait STAGE')";
     return out;
 }
 

@@ -19,6 +19,9 @@ struct RunOptions {
     double frameDt = 1.0 / 60.0;
     double linger = 0;
     std::string screenshot, screenshotAt, screenshotsDir;
+    std::string script;  // a script of steps (script.h)
+    std::string link;    // the URL the application is launched with
+    std::string ar;      // "", "simulated", "unsupported"
 };
 
 struct ParseOutcome {

@@ -1,6 +1,7 @@
 #include "hosts/cli/runner.h"
 
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -11,12 +12,16 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "hosts/cli/answers.h"
+#include "hosts/cli/script.h"
+#include "hosts/cli/script_runner.h"
 #include "hosts/cli/stages.h"
 #include "hosts/desktop/offscreen_host.h"
 #include "hosts/desktop/window_host.h"
 #include "platform/core/background.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/ar/ar_script.h"
+#include "platform/device/application.h"
 #include "platform/device/network.h"
 #include "platform/input/screen.h"
 #include "platform/log/log.h"
@@ -43,11 +48,36 @@ void ApplySettings(const RunOptions& o) {
     if (!o.appKey.empty()) Settings::Set("app-key", o.appKey);
     if (!o.caFile.empty()) Settings::Set("ca-file", o.caFile);
     if (!o.dataDir.empty()) Settings::Set("data-dir", o.dataDir);
+    if (!o.ar.empty()) Settings::Set("ar", o.ar);
+}
+
+// The script of --script, read and parsed; every bad line is logged. False: exit 2.
+bool LoadScript(const std::string& file, std::optional<Script>& out) {
+    auto text = Files::ReadAll(file);
+    if (!text) {
+        Log::Error("vistel: cannot read the script {0}: {1}", file, text.error());
+        return false;
+    }
+    Script script = ParseScript(*text, file);
+    if (!script.ok()) {
+        for (const ScriptError& e : script.errors) Log::Error("vistel: {0}{1}", script.Where(e.line), e.message);
+        Log::Error("vistel: the script {0} does not parse ({1} bad lines); nothing was run", file, script.errors.size());
+        return false;
+    }
+    out = std::move(script);
+    return true;
 }
 
 }  // namespace
 
 int RunApplication(const RunOptions& options) {
+    // What can be refused is refused before anything is created.
+    std::optional<Script> script;
+    if (!options.script.empty() && !LoadScript(options.script, script)) return kExitBadArguments;
+    if (!options.until.empty() && !Stages::Known(options.until)) {
+        Log::Error("vistel: unknown stage '{0}' (known: {1})", options.until, Stages::Names());
+        return kExitBadArguments;
+    }
     ApplySettings(options);
     std::string dataDir = Settings::Get("data-dir");
     if (dataDir.empty()) dataDir = Files::DataPath();
@@ -67,10 +97,6 @@ int RunApplication(const RunOptions& options) {
     AnswerDriver answers;
     if (std::string e = answers.Configure(options.answers); !e.empty()) {
         Log::Error("vistel: {0}", e);
-        return kExitBadArguments;
-    }
-    if (!options.until.empty() && !Stages::Known(options.until)) {
-        Log::Error("vistel: unknown stage '{0}' (known: {1})", options.until, Stages::Names());
         return kExitBadArguments;
     }
 
@@ -97,7 +123,8 @@ int RunApplication(const RunOptions& options) {
         }
         // Pictures need a GL context; headless runs without them never touch GL.
         std::unique_ptr<OffscreenHost> pictures;
-        const bool wantPictures = !window && (!options.screenshot.empty() || !options.screenshotsDir.empty());
+        const bool wantPictures = !window && (!options.screenshot.empty() || !options.screenshotsDir.empty() ||
+                                              (script && script->HasScreenshots()));
         if (wantPictures) {
             auto made = OffscreenHost::Create();
             if (!made) {
@@ -112,12 +139,21 @@ int RunApplication(const RunOptions& options) {
                 }
             }
         }
+        auto picture = [&](const std::string& path) {
+            return window ? window->SavePng(path) : pictures->RenderPng(path, Screen::width(), Screen::height());
+        };
         auto shoot = [&](const std::string& path) {
-            Result<void> saved = window ? window->SavePng(path) : pictures->RenderPng(path, options.width, options.height);
+            Result<void> saved = picture(path);
             if (saved) Log::Info("vistel: picture {0}", path);
             else Log::Error("vistel: picture {0}: {1}", path, saved.error());
         };
+        if (!options.link.empty()) {
+            Application::SetLaunchURL(options.link);
+            Log::Info("vistel: launched through the link {0}", options.link);
+        }
         StartApplication(/*installUiSystems=*/false);
+        if (!options.ar.empty() && !ArScript::HasHandler())
+            Log::Warning("vistel: --ar {0}: the simulated AR session is not there yet", options.ar);
 
         const auto started = Clock::now();
         const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.frameDt));
@@ -125,6 +161,10 @@ int RunApplication(const RunOptions& options) {
         bool reached = false;
         Clock::time_point reachedAt;
         Stages stages;
+        if (!options.until.empty()) stages.Watch(options.until);
+        if (!options.screenshotAt.empty()) stages.Watch(options.screenshotAt);
+        std::unique_ptr<ScriptRunner> steps;
+        if (script) steps = std::make_unique<ScriptRunner>(std::move(*script), ScriptRunner::Host{&stages, picture});
         bool shotTaken = false;
         // Pictures wait a few frames after their stage, so that buttons have finished their
         // colour transitions; the answers wait for the pictures.
@@ -146,14 +186,27 @@ int RunApplication(const RunOptions& options) {
             for (auto& [path, frames] : pendingShots)
                 if (--frames == 0) shoot(path);
             std::erase_if(pendingShots, [](const auto& p) { return p.second <= 0; });
-            if (!options.until.empty() && !reached && stages.Reached(options.until)) {
+            if (steps && !reached && pendingShots.empty()) {
+                steps->Poll();
+                if (steps->Failed()) {
+                    Log::Error("vistel: {0}", steps->Error());
+                    exitCode = kExitFailure;
+                    break;
+                }
+            }
+            // A script's end counts as its stage.
+            const bool done = steps ? steps->Done() : !options.until.empty() && stages.Reached(options.until);
+            if (!reached && done) {
                 reached = true;
                 reachedAt = Clock::now();
             }
             if (reached && pendingShots.empty() && Since(reachedAt) >= options.linger) break;
             if (g_stop) break;
-            if (options.timeout > 0 && Since(started) >= options.timeout) {
-                Log::Error("vistel: time-out after {0} s waiting for stage '{1}'", options.timeout, options.until);
+            if (options.timeout > 0 && !reached && Since(started) >= options.timeout) {
+                if (steps)
+                    Log::Error("vistel: time-out after {0} s at {1}", options.timeout, steps->Current());
+                else
+                    Log::Error("vistel: time-out after {0} s waiting for stage '{1}'", options.timeout, options.until);
                 exitCode = kExitTimeout;
                 break;
             }
@@ -166,16 +219,16 @@ int RunApplication(const RunOptions& options) {
 
         if (!options.screenshot.empty() && !shotTaken) shoot(options.screenshot);
 
-        // The normal end, as a phone delivers it.
-        engine.ApplicationFocus(false);
-        engine.ApplicationPause(true);
+        steps.reset();
+        // The normal end, as a phone delivers it (a script may have paused already).
+        Application::Pause();
         const auto settleStart = Clock::now();
         auto busy = [] { return BackgroundWork::Running() > 0 || CountlyBehaviour::RunningSenders() > 0; };
         while (busy() && Since(settleStart) < 2.0) {
             engine.RunFrame(options.frameDt);
             std::this_thread::sleep_for(frame);
         }
-        engine.ApplicationQuit();
+        Application::Quit();
         auto totals = VistelDataFile::CompletedDownloads();
         Log::Info("vistel: downloaded {0} files, {1} bytes", totals.files, totals.bytes);
         VistelDataFile::AbortDownloads(std::chrono::seconds(5));

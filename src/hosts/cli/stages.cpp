@@ -1,12 +1,15 @@
 #include "hosts/cli/stages.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
+#include <set>
 
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_password_modal.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
+#include "platform/log/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 #include "ui/canvas_group_fade.h"
@@ -16,8 +19,9 @@ namespace vistel::cli {
 namespace {
 
 struct Probe {
-    const char* name;
-    std::function<bool()> reached;
+    const char* name;  // a family ends with ':' ("product:"): the rest of the stage name is its argument
+    bool startUp;      // looked at on every frame
+    std::function<bool(const std::string& arg)> reached;
 };
 
 // A screen counts as shown once its fade has finished fading in.
@@ -26,54 +30,105 @@ bool Gone(const CanvasGroupFade* fade) { return !fade || (fade->Hidden() && !fad
 
 VistelAssetLoader* Loader() { return VistelAssetLoader::Instance(); }
 
+// A stage whose subject is not part of the application yet: never reached, said once.
+bool NotBuiltYet(const std::string& stage, const char* what) {
+    static std::set<std::string> told;
+    if (told.insert(stage).second) Log::Warning("vistel: stage {0} cannot be reached yet: {1} is not built yet", stage, what);
+    return false;
+}
+
+bool IsMode(const std::string& arg) {
+    int n = 0;
+    auto r = std::from_chars(arg.data(), arg.data() + arg.size(), n);
+    return !arg.empty() && r.ec == std::errc() && r.ptr == arg.data() + arg.size() && n >= 0;
+}
+
 const std::vector<Probe>& Probes() {
     static const std::vector<Probe> probes = {
-        {"asset-list", [] { return VistelAssetLoader::loadedList; }},
+        {"asset-list", true, [](const std::string&) { return VistelAssetLoader::loadedList; }},
         // The start-up files are downloading and the loader shows its progress.
-        {"loading",
-         [] {
+        {"loading", true,
+         [](const std::string&) {
              auto* l = Loader();
              return l && l->loaderText && l->loaderText->gameObject()->activeInHierarchy() &&
                     l->loaderText->text.find('%') != std::string::npos;
          }},
-        {"prompt",
-         [] {
+        {"prompt", true,
+         [](const std::string&) {
              auto* p = VistelPasswordModal::Instance();
              return p && VistelPasswordModal::IsBusy() && Shown(p->fade.get());
          }},
-        {"config-ready", [] { return VistelAssetLoader::ConfigReady(); }},
-        {"language", [] { return Loader() && Shown(Loader()->langInitCanvasFade.get()); }},
-        {"welcome", [] { return Loader() && Shown(Loader()->welcomeCanvasFade.get()); }},
+        {"config-ready", true, [](const std::string&) { return VistelAssetLoader::ConfigReady(); }},
+        {"language", true, [](const std::string&) { return Loader() && Shown(Loader()->langInitCanvasFade.get()); }},
+        {"welcome", true, [](const std::string&) { return Loader() && Shown(Loader()->welcomeCanvasFade.get()); }},
         // The main scene is loaded and nothing of the loader covers it any more.
-        {"main",
-         [] {
+        {"main", true,
+         [](const std::string&) {
              Scene* s = SceneManager::GetSceneByName("Main");
              auto* l = Loader();
              return s && s->isLoaded() && l && Gone(l->welcomeCanvasFade.get()) &&
                     (!l->loaderCanvas || !l->loaderCanvas->gameObject()->activeInHierarchy());
          }},
+        {"grid", false, [](const std::string&) { return NotBuiltYet("grid", "the product grid"); }},
+        {"product:", false,
+         [](const std::string& name) { return NotBuiltYet("product:" + name, "product loading"); }},
+        {"mode:", false, [](const std::string& n) { return NotBuiltYet("mode:" + n, "the mode model"); }},
     };
     return probes;
+}
+
+// The probe of a stage name and the argument it is called with; none for an unknown name.
+const Probe* Find(const std::string& name, std::string& arg) {
+    for (auto& p : Probes()) {
+        const std::string n = p.name;
+        if (n.back() == ':') {
+            if (name.size() <= n.size() || name.compare(0, n.size(), n) != 0) continue;
+            arg = name.substr(n.size());
+            if (n == "mode:" && !IsMode(arg)) return nullptr;
+            return &p;
+        }
+        if (name == n) {
+            arg.clear();
+            return &p;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 bool Stages::Known(const std::string& name) {
-    return std::any_of(Probes().begin(), Probes().end(), [&](const Probe& p) { return name == p.name; });
+    std::string arg;
+    return Find(name, arg) != nullptr;
 }
 
 std::string Stages::Names() {
     std::string out;
-    for (auto& p : Probes()) out += (out.empty() ? "" : ", ") + std::string(p.name);
+    for (auto& p : Probes()) {
+        std::string n = p.name;
+        if (n == "product:") n += "NAME";
+        else if (n == "mode:") n += "N";
+        out += (out.empty() ? "" : ", ") + n;
+    }
     return out;
+}
+
+void Stages::Watch(const std::string& name) {
+    if (Known(name) && std::find(m_watched.begin(), m_watched.end(), name) == m_watched.end()) m_watched.push_back(name);
 }
 
 std::vector<std::string> Stages::Poll() {
     std::vector<std::string> fresh;
-    for (auto& p : Probes()) {
-        if (Reached(p.name) || !p.reached()) continue;
-        m_reached.push_back(p.name);
-        fresh.push_back(p.name);
+    auto look = [&](const std::string& name, const Probe& p, const std::string& arg) {
+        if (Reached(name) || !p.reached(arg)) return;
+        m_reached.push_back(name);
+        fresh.push_back(name);
+    };
+    for (auto& p : Probes())
+        if (p.startUp) look(p.name, p, {});
+    for (const std::string& name : m_watched) {
+        std::string arg;
+        if (const Probe* p = Find(name, arg); p && !p->startUp) look(name, *p, arg);
     }
     return fresh;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The stages a run can wait for (--until, --screenshot-at, --screenshots):
+// The stages a run can wait for (--until, --screenshot-at, --screenshots, a script's
+// `wait STAGE`):
 //   asset-list    the asset list has been parsed
 //   loading       the start-up files are downloading, with the loader's progress shown
 //   prompt        the credentials prompt is shown
@@ -7,9 +8,14 @@
 //   language      the first-run language choice is shown
 //   welcome       the welcome screen is shown
 //   main          the main scene is loaded and no loader screen covers it
+//   grid          the product grid is built and shown full size
+//   product:NAME  the product NAME is initialised: its mode buttons are built and the
+//                 first mode applied
+//   mode:N        mode N is applied and matched a feature
 // Screens count as shown once they have finished fading in. A stage is reached once;
 // stages a run never passes (no prompt when the server asks for no credentials) are
-// never reached.
+// never reached. The start-up stages are looked at on every frame; the others only
+// once something waits for them (Watch).
 
 #include <string>
 #include <vector>
@@ -20,12 +26,14 @@ class Stages {
 public:
     static bool Known(const std::string& name);
     static std::string Names();
+    // Looks at the stage from now on (a known name; the start-up stages always are).
+    void Watch(const std::string& name);
     // Stages reached since the last call, in order.
     std::vector<std::string> Poll();
     bool Reached(const std::string& name) const;
 
 private:
-    std::vector<std::string> m_reached;
+    std::vector<std::string> m_reached, m_watched;
 };
 
 }  // namespace vistel::cli

@@ -78,10 +78,19 @@ int Input::SimulateTap(Vec2 p) {
     return id;
 }
 
-int Input::SimulateDrag(Vec2 from, Vec2 to, double seconds) {
-    int id = s_nextSimulated++;
-    s_gestures.push_back({id, from, to, seconds});
+int Input::SimulateGesture(std::vector<FingerPath> fingers, double seconds) {
+    const int id = s_nextSimulated;
+    if (fingers.empty()) {
+        Log::Error("Input.SimulateGesture: a gesture needs a finger");
+        return id;
+    }
+    s_nextSimulated += int(fingers.size());
+    s_gestures.push_back({id, std::move(fingers), seconds});
     return id;
+}
+
+int Input::SimulateDrag(Vec2 from, Vec2 to, double seconds) {
+    return SimulateGesture({[from, to](float t) { return from + (to - from) * t; }}, seconds);
 }
 
 bool Input::SimulationPending() {
@@ -114,13 +123,14 @@ void Input::BeginFrame() {
 void Input::FeedGestures() {
     const double now = Time::realtimeSinceStartup();
     for (auto& g : s_gestures) {
+        const int n = int(g.fingers.size());
         if (g.start < 0) {
             g.start = now;
-            FingerDown(g.id, g.from);
+            for (int i = 0; i < n; ++i) FingerDown(g.id + i, g.fingers[size_t(i)](0));
             continue;
         }
         if (g.reached) {
-            FingerUp(g.id, g.to);
+            for (int i = 0; i < n; ++i) FingerUp(g.id + i, g.fingers[size_t(i)](1));
             g.seconds = -1;  // done
             continue;
         }
@@ -129,7 +139,7 @@ void Input::FeedGestures() {
             t = 1;
             g.reached = true;
         }
-        FingerMove(g.id, t >= 1 ? g.to : g.from + (g.to - g.from) * float(t));
+        for (int i = 0; i < n; ++i) FingerMove(g.id + i, g.fingers[size_t(i)](float(t)));
     }
     std::erase_if(s_gestures, [](const Gesture& g) { return g.reached && g.seconds < 0; });
 }

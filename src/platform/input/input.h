@@ -17,13 +17,15 @@
 //   follow the same rule for down and up.
 // Touches keep the order in which their fingers first went down.
 //
-// Simulated gestures (SimulateTap, SimulateDrag) are fingers with ids from 1000 up
-// that feed the same queue, so they go through exactly the path a real finger takes.
-// A drag goes down at `from` in the first frame, moves along the straight line by the
-// real-time clock, reaches `to` in the frame where `seconds` have passed, and goes up
-// in the frame after.
+// Simulated gestures (SimulateTap, SimulateGesture, SimulateDrag) are fingers with ids
+// from 1000 up that feed the same queue, so they go through exactly the path a real
+// finger takes. A gesture's fingers go down together in the first frame at the start
+// of their paths, move every frame along them by the real-time clock, reach their ends
+// in the frame where `seconds` have passed, and go up together in the frame after. A
+// drag is a one-finger gesture along a straight line; a hold, one that stays put.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,12 @@ public:
     static void TypeText(std::string utf8);
     static void PressKey(KeyCode key);
 
-    // ---- simulated fingers (scripts, tests); return the finger id used
+    // ---- simulated fingers (scripts, tests); return the (first) finger id used
+    // Where a finger of a gesture is at progress t: 0 when it goes down, 1 at the end.
+    using FingerPath = std::function<Vec2(float t)>;
     static int SimulateTap(Vec2 position);
+    // The fingers take consecutive ids, in the order given.
+    static int SimulateGesture(std::vector<FingerPath> fingers, double seconds);
     static int SimulateDrag(Vec2 from, Vec2 to, double seconds);
     // True while a simulated gesture has events still to come.
     static bool SimulationPending();
@@ -102,8 +108,8 @@ private:
         KeyCode key = KeyCode::None;
     };
     struct Gesture {
-        int id;
-        Vec2 from, to;
+        int id;  // of the first finger
+        std::vector<FingerPath> fingers;
         double seconds;
         double start = -1;
         bool reached = false;

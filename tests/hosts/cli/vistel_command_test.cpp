@@ -112,10 +112,13 @@ TEST_F(VistelCommand, VersionHelpAndBadArguments) {
         {{"run", "--answer", "colour=red"}, 2, "", "--answer does not know 'colour'"},
         {{"run", "--headless", "--data-dir", "DATA", "--until", "nowhere"}, 2, "", "unknown stage 'nowhere'"},
         {{"prefs", "--data-dir", "DATA", "drop"}, 2, "", "usage"},
+        {{"run", "--ar", "phone"}, 2, "", "--ar takes simulated or unsupported, not phone"},
+        {{"run", "--script", "DATA/none.script"}, 2, "", "cannot read the script"},
+        {{"run", "--script", "x", "--until", "main"}, 2, "", "--script and --until exclude each other"},
     };
     for (auto& c : cases) {
         for (auto& a : c.args)
-            if (a == "DATA") a = (dir / "data").string();
+            if (a.rfind("DATA", 0) == 0) a = (dir / "data").string() + a.substr(4);
         Outcome r = Start(c.args);
         std::string line;
         for (auto& a : c.args) line += a + " ";
@@ -131,6 +134,20 @@ TEST_F(VistelCommand, AStageNotReachedInTimeEndsWithExitThree) {
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("Err: VistelAssetLoader pref not cached."), std::string::npos);
     EXPECT_NE(r.err.find("Err: vistel: time-out after 1 s waiting for stage 'main'"), std::string::npos);
+}
+
+TEST_F(VistelCommand, AScriptThatDoesNotParseListsEveryBadLineAndRunsNothing) {
+    fs::path script = dir / "bad.script";
+    std::ofstream(script) << "# taps\nwait main\nfly away\ntap 10 x\ndrag 1 2 3 4\nwait log hello\nar fly\n";
+    Outcome r = Start({"run", "--headless", "--data-dir", (dir / "data").string(), "--script", script.string()});
+    EXPECT_EQ(r.status, 2);
+    const std::string where = "Err: vistel: " + script.string() + ":";
+    for (const char* bad : {"3: unknown step 'fly'", "4: tap: 'x' is not a number", "5: usage: drag X0 Y0 X1 Y1 SECONDS",
+                            "7: unknown ar step 'fly'"})
+        EXPECT_NE(r.err.find(where + bad), std::string::npos) << bad << "\n" << r.err;
+    for (const char* good : {"2: ", "6: "}) EXPECT_EQ(r.err.find(where + good), std::string::npos) << good;
+    EXPECT_NE(r.err.find("does not parse (4 bad lines); nothing was run"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "data")) << "nothing is created for a script that does not parse";
 }
 
 // A content server and an analytics receiver, each with a CA of its own: the program is
