@@ -102,7 +102,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunFixedSteps() {
-    while (m_clock.fixedTime + m_clock.fixedDeltaTime <= m_clock.time) {
+    while (Time::Reached(m_clock.time, m_clock.fixedTime + m_clock.fixedDeltaTime)) {
         m_clock.fixedTime += m_clock.fixedDeltaTime;
         ++m_clock.fixedStepCount;
         m_clock.inFixedStep = true;

@@ -4,13 +4,14 @@
 // driven by RunFrame and touched from the main thread only.
 //
 // One frame, RunFrame(dt, realDt), in this order:
-//  1. Clocks: frame count + 1; deltaTime = dt × timeScale; game time += deltaTime;
-//     real time += realDt (dt when not given).
+//  1. Clocks: frame count + 1; game time += dt × timeScale, in double precision (deltaTime
+//     is that step rounded to float); real time += realDt (dt when not given).
 //  2. Scene phase: a replacing load asked for since the last frame takes effect (old
 //     objects destroyed, then the new scene created); async loads and unloads finish.
 //  3. Start phase: Start of every enabled component on an active object that has not
 //     had it, in creation order (components created here get theirs in this phase too).
-//  4. Fixed phase: while fixed time + fixedDeltaTime <= game time: fixed time += step,
+//  4. Fixed phase: while fixed time + fixedDeltaTime has reached game time (Time::Reached):
+//     fixed time += step,
 //     FixedUpdate of every component, then the routines waiting for a fixed step.
 //     Inside this phase Time::time() reads the fixed time and deltaTime the step.
 //  5. Input phase: the input systems (touch snapshot, UI pointer events and clicks).
@@ -128,7 +129,17 @@ private:
 };
 
 // The clocks of the running engine (zero when none runs).
+//
+// The clocks are sums of frame steps such as 1/60 s, which binary fractions cannot hold
+// exactly, so a clock that should stand exactly on a deadline may stand a few units in the
+// last place below it. Every comparison of a clock with a deadline (seconds waits, fixed
+// steps, fades) therefore goes through Reached, which allows for that drift: far less than
+// any frame, far more than the drift of a day's frames.
 struct Time {
+    static constexpr double kTolerance = 1e-6;  // seconds
+    // `now` has reached `deadline` (within kTolerance).
+    static constexpr bool Reached(double now, double deadline) { return now + kTolerance >= deadline; }
+
     // Game time in seconds (scaled); the fixed time while fixed steps run.
     static double time();
     static float deltaTime();

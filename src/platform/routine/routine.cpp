@@ -37,6 +37,9 @@ void ParkFixed(RoutineState* s) {
     S().Park(s, RoutineState::Wait::Fixed, S().fixedWaits);
 }
 
+// The deadline counts from the clock the asking code reads: in a fixed step that is the
+// fixed time. It is checked in the routine phase against the frame's game time, so a wait
+// asked in FixedUpdate ends at the first frame whose game time has reached fixed time + d.
 void ParkSeconds(RoutineState* s, double seconds, bool realtime) {
     s->tag = C().frameCount;
     s->until = (realtime ? C().realTime : Time::time()) + seconds;
@@ -176,8 +179,8 @@ void Scheduler::RunFrameWaits() {
         if (s.tag < frame) {
             switch (s.wait) {
                 case RoutineState::Wait::NextFrame: ready = true; break;
-                case RoutineState::Wait::Seconds: ready = Time::time() >= s.until; break;
-                case RoutineState::Wait::Realtime: ready = C().realTime >= s.until; break;
+                case RoutineState::Wait::Seconds: ready = Time::Reached(Time::time(), s.until); break;
+                case RoutineState::Wait::Realtime: ready = Time::Reached(C().realTime, s.until); break;
                 case RoutineState::Wait::Condition: {
                     try {
                         ready = !s.ready || s.ready();

@@ -15,8 +15,10 @@
 // - Where each wait resumes, for a wait requested in frame k:
 //     WaitForNextFrame            the routine phase of frame k+1
 //     WaitForSeconds(d)           the first routine phase of a frame after k whose game
-//                                 clock is >= the clock at the request + d; d <= 0
-//                                 therefore resumes at frame k+1, never inline
+//                                 clock has reached (Time::Reached) the clock at the
+//                                 request + d; d <= 0 therefore resumes at frame k+1, never
+//                                 inline. Asked in FixedUpdate, "the clock at the request"
+//                                 is the fixed time that FixedUpdate reads
 //     WaitForSecondsRealtime(d)   the same on the real-time clock
 //     WaitUntil / WaitWhile       the condition is tested at the co_await (a condition
 //                                 already met does not wait), then once per routine phase

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -287,6 +288,86 @@ TEST_F(Routines, FramesShorterThanTheStepRunNoFixedStep) {
     total = 0;
     for (int n : f->perFrame) total += n;
     EXPECT_EQ(total, 4);
+}
+
+// At real frame rates the game clock, a sum of frame steps, does not land exactly on a
+// deadline: a wait of n frames' time must still resume after n frames, however long the
+// clock has run.
+class Waiter : public Component {
+    VISTEL_COMPONENT(Waiter)
+public:
+    int64_t askedAt = -1, resumedAt = -1;
+    static Routine Wait(Waiter* w, double seconds) {
+        w->askedAt = Time::frameCount();
+        co_await WaitForSeconds(seconds);
+        w->resumedAt = Time::frameCount();
+    }
+};
+
+TEST(RoutineClock, SecondsWaitsAtRealFrameRatesResumeOnTheFrameTheyEnd) {
+    struct Row {
+        const char* name;
+        double dt, seconds;
+        int framesBefore, frames;
+    };
+    const Row rows[] = {
+        {"0.5 s at 60 fps", 1.0 / 60, 0.5, 1, 30},      {"0.5 s at 60 fps, later", 1.0 / 60, 0.5, 997, 30},
+        {"1 s at 60 fps", 1.0 / 60, 1.0, 0, 60},        {"0.1 s at 60 fps", 1.0 / 60, 0.1, 13, 6},
+        {"0.5 s at 30 fps", 1.0 / 30, 0.5, 1, 15},      {"1 s at 30 fps, after a minute", 1.0 / 30, 1.0, 1800, 30},
+        {"2 s at 90 fps", 1.0 / 90, 2.0, 5, 180},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine fresh;  // a clock from zero for each row
+        auto* w = Object::Create("W")->AddComponent<Waiter>();
+        for (int i = 0; i < row.framesBefore; ++i) fresh.RunFrame(row.dt);
+        w->StartCoroutine(Waiter::Wait(w, row.seconds));
+        for (int i = 0; i < row.frames + 2 && w->resumedAt < 0; ++i) fresh.RunFrame(row.dt);
+        EXPECT_EQ(w->resumedAt - w->askedAt, row.frames);
+    }
+}
+
+// The same for fixed steps: 1/60 s frames run five fixed steps of 0.02 s every six frames,
+// one second of frames exactly fifty.
+TEST(RoutineClock, FixedStepsAtRealFrameRatesKeepUpWithTheGameClock) {
+    for (double dt : {1.0 / 60, 1.0 / 30, 1.0 / 50}) {
+        SCOPED_TRACE(dt);
+        Engine fresh;
+        auto* f = Object::Create("F")->AddComponent<FixedCounter>();
+        const int perSecond = int(std::lround(1 / dt));
+        for (int second = 1; second <= 20; ++second) {
+            for (int i = 0; i < perSecond; ++i) fresh.RunFrame(dt);
+            int total = 0;
+            for (int n : f->perFrame) total += n;
+            EXPECT_EQ(total, 50 * second);
+        }
+    }
+}
+
+// A wait asked inside FixedUpdate counts from the clock that code reads there, the fixed
+// time, and ends at the first routine phase whose game time has reached it.
+class FixedWaiter : public Component {
+    VISTEL_COMPONENT(FixedWaiter)
+public:
+    double askedAt = -1;
+    int64_t resumedFrame = -1;
+    void FixedUpdate() override {
+        if (askedAt >= 0) return;
+        askedAt = Time::time();
+        StartCoroutine(Wait(this));
+    }
+    static Routine Wait(FixedWaiter* w) {
+        co_await WaitForSeconds(0.09);
+        w->resumedFrame = Time::frameCount();
+    }
+};
+
+TEST_F(Routines, ASecondsWaitAskedInAFixedStepCountsFromTheFixedTime) {
+    auto* w = Object::Create("W")->AddComponent<FixedWaiter>();
+    for (int i = 0; i < 20 && w->resumedFrame < 0; ++i) Step(1.0 / 60);
+    EXPECT_NEAR(w->askedAt, 0.02, 1e-6) << "the first fixed step, in frame 2 (1/30 s)";
+    // Deadline 0.11 s: frame 7 (0.1167 s), where counting from frame 2's time would give frame 8.
+    EXPECT_EQ(w->resumedFrame, 7);
 }
 
 }  // namespace
