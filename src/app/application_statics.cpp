@@ -3,11 +3,15 @@
 #include "analytics/countly_behaviour.h"
 #include "analytics/vistel_analytics.h"
 #include "app/vistel_control.h"
+#include "ar/ar_camera_reference.h"
+#include "ar/ar_tracked_element.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/vistel_language.h"
+#include "platform/ar/ar_device.h"
 #include "platform/ar/ar_script.h"
+#include "platform/ar/ar_session.h"
 #include "platform/device/application.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
@@ -32,6 +36,10 @@ void ResetApplicationStatics() {
     VistelPasswordModal::ResetStatics();
     VistelLanguage::ResetStatics();
     VistelControl::ResetStatics();
+    ARTrackedElement::ResetStatics();
+    ARCameraReference::ResetStatics();
+    ARSession::ResetStatics();
+    ArDevice::ResetStatics();
     ArchiveCache::ResetStatics();
     Resources::ResetStatics();
     ComponentRegistry::ResetStatics();

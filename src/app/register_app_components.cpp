@@ -1,6 +1,7 @@
 #include "app/register_app_components.h"
 
 #include "analytics/analytics_components.h"
+#include "ar/register_ar_components.h"
 #include "app/main_scene_placeholder.h"
 #include "content/back_to_welcome.h"
 #include "content/show_legal_button.h"
@@ -8,6 +9,7 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/register_i18n_components.h"
+#include "platform/ar/ar_session_components.h"
 #include "platform/scene/component_registry.h"
 #include "ui/canvas_distance_fade.h"
 #include "ui/canvas_fade_device_orientation.h"
@@ -42,6 +44,9 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<HiddenObjectAngle>();
     ComponentRegistry::Register<HiddenCanvas>();
     ComponentRegistry::Register<HiddenButtonInteractive>();
+    // The AR session and what the application does with it.
+    RegisterArSessionComponents();
+    RegisterArInteractionComponents();
     // Languages, labels, cached images and analytics.
     RegisterI18nComponents();
     RegisterAnalyticsComponents();

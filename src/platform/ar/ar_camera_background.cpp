@@ -7,6 +7,7 @@
 #include "platform/ar/ar_provider.h"
 #include "platform/ar/ar_session.h"
 #include "platform/core/fields.h"
+#include "platform/core/object.h"
 #include "platform/media/texture.h"
 #include "platform/render/camera.h"
 

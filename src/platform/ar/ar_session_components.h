@@ -4,6 +4,6 @@
 
 namespace vistel {
 
-void RegisterArComponents();
+void RegisterArSessionComponents();
 
 }  // namespace vistel

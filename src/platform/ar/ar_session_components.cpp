@@ -1,4 +1,4 @@
-#include "platform/ar/ar_components.h"
+#include "platform/ar/ar_session_components.h"
 
 #include "platform/ar/ar_camera_background.h"
 #include "platform/ar/ar_managers.h"
@@ -8,7 +8,7 @@
 
 namespace vistel {
 
-void RegisterArComponents() {
+void RegisterArSessionComponents() {
     using R = ComponentRegistry;
     R::Register<ARSession>();
     R::Register<ARSessionOrigin>();
