@@ -1,6 +1,7 @@
 #include "app/application_start.h"
 
 #include "app/register_app_components.h"
+#include "platform/ar/simulated_ar_script.h"
 #include "platform/core/scene.h"
 #include "platform/scene/builtin_scenes.h"
 #include "platform/scene/platform_components.h"
@@ -12,6 +13,7 @@ void StartApplication(bool installUiSystems) {
     if (installUiSystems) UiSystem::Install();
     RegisterPlatformComponents();
     RegisterApplicationComponents();
+    InstallSimulatedAr();
     BuiltinScenes::AddToBuild(BuiltInSceneFiles());
     SceneManager::LoadScene(SceneManager::NameFromPath(SceneManager::GetScenePathByBuildIndex(0)));
 }

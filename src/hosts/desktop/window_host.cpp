@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/ar/ar_device.h"
+#include "platform/ar/ar_session.h"
+#include "platform/ar/simulated_ar_provider.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
@@ -206,7 +209,22 @@ bool WindowHost::PumpEvents() {
             default: break;
         }
     }
+    WalkArCamera();
     return !m_closed;
+}
+
+void WindowHost::WalkArCamera() {
+    const uint32_t now = SDL_GetTicks();
+    const float dt = m_lastWalk ? std::min(float(now - m_lastWalk) / 1000.0f, 0.1f) : 0.0f;
+    m_lastWalk = now;
+    SimulatedArProvider* sim = ArDevice::Simulated();
+    if (!sim || !ARSession::current() || dt <= 0) return;
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    auto axis = [&](SDL_Scancode plus, SDL_Scancode minus) { return float(k[plus] != 0) - float(k[minus] != 0); };
+    const float forward = axis(SDL_SCANCODE_W, SDL_SCANCODE_S), right = axis(SDL_SCANCODE_D, SDL_SCANCODE_A);
+    const float turn = axis(SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT), tilt = axis(SDL_SCANCODE_UP, SDL_SCANCODE_DOWN);
+    if (forward == 0 && right == 0 && turn == 0 && tilt == 0) return;
+    sim->Walk(forward * dt, right * dt, turn * 60 * dt, tilt * 45 * dt);
 }
 
 }  // namespace vistel

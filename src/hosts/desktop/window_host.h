@@ -13,7 +13,10 @@
 // - with Shift held when pressing, a second finger follows the first at a fixed
 //   offset: two-finger moves;
 // - the mouse position is fed as the pointer position (hover), the wheel scrolls,
-//   typed text and Return/Backspace/Escape/Tab reach text inputs.
+//   typed text and Return/Backspace/Escape/Tab reach text inputs;
+// - while a simulated AR session runs, W/S walk the phone forward and back, A/D step
+//   sideways (1 m/s), the left and right arrows turn it (60°/s) and the up and down
+//   arrows tilt it (45°/s).
 //
 //     auto window = WindowHost::Create({});
 //     while ((*window)->PumpEvents()) {
@@ -78,6 +81,8 @@ public:
 private:
     WindowHost() = default;
     void DrawFrame();
+    // Moves the simulated AR camera by the held keys.
+    void WalkArCamera();
 
     void* m_window = nullptr;   // SDL_Window
     void* m_glContext = nullptr;
@@ -90,6 +95,7 @@ private:
     SecondFingerMode m_second = SecondFingerMode::None;
     Vec2 m_offset{200, 0};
     bool m_closed = false;
+    uint32_t m_lastWalk = 0;  // SDL ticks of the last camera walk
 };
 
 }  // namespace vistel

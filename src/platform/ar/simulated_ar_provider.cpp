@@ -73,6 +73,18 @@ void SimulatedArProvider::SetCameraPose(const Pose& pose, double seconds) {
     m_move = {true, m_device, pose, -1, seconds};
 }
 
+void SimulatedArProvider::Walk(float forward, float right, float yaw, float pitch) {
+    constexpr float kRadToDeg = 57.29577951308232f;
+    Vec3 f = m_device.forward();
+    float heading = std::atan2(f.x, f.z) * kRadToDeg;
+    float tilt = std::asin(std::clamp(f.y, -1.0f, 1.0f)) * kRadToDeg;
+    float h = heading * kDegToRad;
+    Vec3 ahead(std::sin(h), 0, std::cos(h)), side(std::cos(h), 0, -std::sin(h));
+    Pose to{m_device.position + ahead * forward + side * right,
+            CameraRotation(heading + yaw, std::clamp(tilt + pitch, -85.0f, 85.0f))};
+    SetCameraPose(to);
+}
+
 void SimulatedArProvider::SetPlaneDelay(double seconds) { m_room.planeAfter = std::max(0.0, seconds); }
 
 void SimulatedArProvider::PlaceMarker(const std::string& name, Vec3 position, float yaw) {

@@ -41,6 +41,10 @@ public:
     const SimRoom& room() const { return m_room; }
     // Moves the device camera to the pose, over `seconds` of real time (0: at once).
     void SetCameraPose(const Pose& pose, double seconds = 0);
+    // Moves the device camera as a person walking with the phone does: `forward` and
+    // `right` metres over the ground along the way the camera faces, then turns it by
+    // `yaw` and tilts it by `pitch` degrees (the tilt stays within ±85°). At once.
+    void Walk(float forward, float right, float yaw, float pitch);
     // True while a timed camera move has not arrived.
     bool cameraMoving() const { return m_move.active; }
     // The device's own pose (where the camera is, even while tracking is lost).
