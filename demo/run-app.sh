@@ -57,8 +57,17 @@ for r in first warm offline; do
   printf '  %-8s %-24s %-16s %s\n' "$r" "$(downloads $r)" "$(printf '%.2f s' "$(stage_time $r config-ready)")" \
     "$(printf '%.2f s' "$(stage_time $r main)")"
 done
-echo "  languages   $(sed -n 's/^Log: Main: languages //p' "$LOGS/first.log" | head -1)"
-echo "  grid        $(sed -n 's/^Log: Main: [0-9]* products in the grid: //p' "$LOGS/first.log" | head -1)"
+# What the application cached of the configuration: its languages and the grid's products.
+CONFIG="$DATA/vistel/config_vistel.json"
+python3 - "$CONFIG" <<'PY'
+import json, sys
+config = json.load(open(sys.argv[1], encoding="utf-8"))
+kinds = {0: "product", 2: "mde"}
+names = [p.get(kinds[p.get("type", 0)], {}).get("name") if p.get("type", 0) in kinds else None
+         for column in config.get("grid", {}).get("columns", []) for p in column.get("panels", [])]
+print("  languages   " + ", ".join(config.get("languages", [])))
+print("  grid        " + ", ".join(n for n in names if n))
+PY
 stop_countly
 trap - EXIT
 kinds() { grep -o "$1" "$WORK/countly.out" | wc -l | tr -d ' '; }

@@ -2,9 +2,12 @@
 
 #include "analytics/countly_behaviour.h"
 #include "analytics/vistel_analytics.h"
+#include "app/debug_output.h"
 #include "app/vistel_control.h"
 #include "ar/ar_camera_reference.h"
 #include "ar/ar_tracked_element.h"
+#include "app/vistel_modal.h"
+#include "chapters/default_camera_default_position.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "content/vistel_password_modal.h"
@@ -22,6 +25,7 @@
 #include "platform/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
+#include "product/vistel_product_control.h"
 
 namespace vistel {
 
@@ -40,6 +44,10 @@ void ResetApplicationStatics() {
     ARCameraReference::ResetStatics();
     ARSession::ResetStatics();
     ArDevice::ResetStatics();
+    VistelModal::ResetStatics();
+    VistelProductControl::ResetStatics();
+    DefaultCameraDefaultPosition::ResetStatics();
+    DebugOutput::ResetStatics();
     ArchiveCache::ResetStatics();
     Resources::ResetStatics();
     ComponentRegistry::ResetStatics();

@@ -2,7 +2,11 @@
 
 #include "analytics/analytics_components.h"
 #include "ar/register_ar_components.h"
-#include "app/main_scene_placeholder.h"
+#include "app/debug_output.h"
+#include "app/hide_ui_button_switch.h"
+#include "app/vistel_control.h"
+#include "app/vistel_modal.h"
+#include "chapters/default_camera_default_position.h"
 #include "content/back_to_welcome.h"
 #include "content/show_legal_button.h"
 #include "content/version_display.h"
@@ -11,6 +15,8 @@
 #include "i18n/register_i18n_components.h"
 #include "platform/ar/ar_session_components.h"
 #include "platform/scene/component_registry.h"
+#include "product/vistel_feature.h"
+#include "product/vistel_product_control.h"
 #include "ui/canvas_distance_fade.h"
 #include "ui/canvas_fade_device_orientation.h"
 #include "ui/canvas_group_fade.h"
@@ -32,7 +38,14 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<BackToWelcome>();
     ComponentRegistry::Register<ShowLegalButton>();
     // The main scene.
-    ComponentRegistry::Register<MainScenePlaceholder>();
+    ComponentRegistry::Register<VistelControl>();
+    ComponentRegistry::Register<VistelModal>();
+    ComponentRegistry::Register<DebugOutput>();
+    ComponentRegistry::Register<HideUIButtonSwitch>();
+    ComponentRegistry::Register<DefaultCameraDefaultPosition>();
+    // Product scenes.
+    ComponentRegistry::Register<VistelProductControl>();
+    ComponentRegistry::Register<VistelFeature>();
     // Fades and their drivers.
     ComponentRegistry::Register<CanvasGroupFade>();
     ComponentRegistry::Register<CanvasGroupScale>();

@@ -1,16 +1,312 @@
 #pragma once
-// The application controller's class-wide state. Main thread only.
+// The application controller of the main scene: the one object through which the
+// menu grid, the loaded product scene and every mode-driven component meet. It holds
+// the class-wide state that outlives the instance (the main scene is torn down and
+// built again after an AR restart), the mode model, and the operations other
+// subsystems call on it. Main thread only.
+//
+// This header is shared by every subsystem: platform includes and forward
+// declarations only. The operations are split by concern over several sources:
+//   vistel_control.cpp            creation, start-up routine, per-frame loop, drops fade
+//   vistel_control_modes.cpp      SetMode and its companions, the clean view
+//   vistel_control_init.cpp       PrepareScene, InitProduct, InitMultiDeviceExperience
+//   vistel_control_camera.cpp     the default rig, the rig switch, the room-scan hints
+//   vistel_control_ar.cpp         the AR rig, placement modes, the room loader
+//   vistel_control_list.cpp       the grid and the product list
+//   vistel_control_loading.cpp    opening and closing product scenes
+//   vistel_control_overlays.cpp   comparison, 2D, promo, legal and language screens, dots
+//   vistel_control_deeplinks.cpp  deep links, pause and focus
+//   vistel_control_product.cpp    what the controller asks of the loaded product
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/curve.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/routine/routine.h"
 
 namespace vistel {
 
-class VistelControl {
+class Button;
+class Canvas;
+class CanvasGroup;
+class CanvasGroupFade;
+class CanvasGroupScale;
+class Image;
+class Object;
+class RectTransform;
+class ScrollRect;
+class Sprite;
+class Text;
+class Transform;
+class UIGridControl;
+class UIGridPanel;
+class VistelFeature;
+class VistelMenuCompareColumn;
+class VistelScene;
+class VistelSpec;
+class VistelText;
+
+class VistelControl : public Component {
+    VISTEL_COMPONENT(VistelControl)
 public:
+    // ---- class-wide state (survives the re-creation of the main scene)
+    static Ref<VistelControl> s_instance;
+    static constexpr int32_t ModeNone = -1;
+    // The mode model: the current mode id (−1 until a product applied one), the feature
+    // that matched it, and whether the last applied mode matched one. Readers test
+    // stateValid before trusting currentFeature.
+    static int32_t mode;
+    static bool s_markerFound;
+    static bool s_enableScaleRotate;
+    // The clean view: interface hidden, free tilt allowed.
+    static bool HideUI;
+    static float dropsFade;
+    static Ref<VistelFeature> currentFeature;
+    static bool stateValid;
+    static int32_t CameraGalleryNum;
+    static int32_t CameraGalleryNumRaw;
+    static bool canShowList;
+    // The loading stages of a product scene, in this order.
+    static bool willLoadScene;
+    static bool didLoadScene;
+    static bool didInitProduct;
+    static bool didInitFeatures;
+    static bool UseGroundPlane;
+    static bool isCameraInstanceAR;
+    static bool roomScanIntro;
+    // The menu tile of each scene name, for progress and status display.
+    static std::map<std::string, Ref<UIGridPanel>> ProductButtons;
     // The range of the grid products' base radii, written by
     // VistelConfig::VistelSceneByID and read by the default camera position.
     static float MinRadius;
     static float MaxRadius;
+    static bool LoadedSceneIsProduct;
+    static bool wasPaused;
+
+    static VistelControl* Instance() { return s_instance.get(); }
+    static int32_t Mode() { return mode; }
+    static bool MarkerFound() { return s_markerFound; }
+    // A change puts the product back to its initial scale and rotation.
+    static void SetMarkerFound(bool value);
+    static bool EnableScaleRotate() { return s_enableScaleRotate; }
+    // Switching it off calls ResetTransform.
+    static void SetEnableScaleRotate(bool value);
+    static float DropsFade() { return dropsFade; }
+    static VistelFeature* CurrentFeature();
+    static bool StateValid() { return stateValid; }
+    static bool WillLoadScene() { return willLoadScene; }
+    static bool DidLoadScene() { return didLoadScene; }
+    static bool IsCameraInstanceAR() { return isCameraInstanceAR; }
+    static bool RoomScanIntro() { return roomScanIntro; }
+    // Restores the product's scale and rotation while scale/rotate is not allowed.
+    static void ResetTransform();
+    static void EnableBackList(bool enable);
+    static void EnableBackListDelayed(bool enable);
+
+    // ---- scene values and working state, grouped by the concern that reads them
+    // Find and scan hints.
+    std::vector<Ref<CanvasGroupFade>> findFades;
+    bool findHidden = true;
+    std::vector<Ref<CanvasGroupFade>> scanFades;
+    // The menu grid.
+    Ref<Canvas> gridCanvas;
+    Ref<CanvasGroup> gridGroup;
+    Ref<UIGridControl> gridControl;
+    Ref<CanvasGroupFade> promoFade;
+    bool listReady = false;
+    bool listVisible = false;
+    // Overlay screens.
+    Ref<Canvas> compareCanvas;
+    Ref<ScrollRect> compareScroll;
+    Ref<Transform> compareColumnParent;
+    Ref<Canvas> twoDeeCanvas;
+    Ref<ScrollRect> twoDeeScroll;
+    Ref<Transform> twoDeeColumnParent;
+    Ref<Canvas> promoPanelCanvas;
+    Ref<Transform> promoPanelParent;
+    std::vector<Ref<Object>> promoPanelTemplates;
+    Ref<CanvasGroup> promoPanelGroup;
+    Ref<Canvas> legalCanvas;
+    Ref<VistelText> legalText;
+    std::vector<Ref<CanvasGroupFade>> legalButtonFades;
+    // Mode buttons.
+    std::vector<Ref<RectTransform>> uiButtonRoots;
+    Ref<Button> uiButtonTemplate;
+    std::vector<Ref<Object>> uiExtraButtonTemplates;
+    Ref<Object> uiLegalButtonTemplate;
+    std::shared_ptr<Sprite> btnSpriteOutline;
+    std::shared_ptr<Sprite> btnSpriteDot;
+    std::vector<Ref<Button>> uiButtons;
+    std::map<int32_t, std::vector<Ref<Button>>> uiModeButtons;
+    Color buttonColorDefault = Color::White();
+    Color buttonColorSelected = Color::White();
+    // Drops fade.
+    RoutineHandle fadeDropsRoutine;
+    Curve dropFadeCurve = Curve::EaseInOut();
+    // The feature screen.
+    std::vector<Ref<CanvasGroupFade>> backFades;
+    std::vector<Ref<CanvasGroupFade>> backListFades;
+    std::vector<Ref<Text>> headlines;
+    float fadeInDelay = 1;
+    std::vector<Ref<VistelFeature>> sceneFeatures;
+    std::vector<Ref<CanvasGroupFade>> allFades;
+    std::vector<Ref<CanvasGroupFade>> usedFades;
+    std::vector<Ref<CanvasGroupScale>> allScales;
+    std::vector<Ref<CanvasGroupScale>> usedScales;
+    // Product motion (the motion step reads and writes these).
+    Vec3 currentOffset{0, 0, 0};
+    Vec3 currentEuler{0, 0, 0};
+    Vec3 landscapeEuler{0, 0, 90};
+    bool enableUserModeRotate = true;
+    bool enableModeRotate = true;
+    Vec3 rotSpeed{0, 0, 0};
+    bool screenHidden = false;
+    // Carousel dots.
+    Ref<Object> dotTemplate;
+    std::vector<Ref<Image>> dotImages;
+    std::shared_ptr<Sprite> emptyDot;
+    std::shared_ptr<Sprite> fullDot;
+    bool showFront = false;
+    bool showFrontInited = false;
+    bool targetDeltaNegative = false;
+    float targetAngle = 145;
+    float targetAngleTolerance = 10;
+    // Spec lists of the current feature.
+    std::vector<Ref<Object>> specTemplates;
+    std::vector<Ref<Object>> specInstances;
+    // AR placement.
+    std::vector<Ref<CanvasGroupFade>> groundPlaneResetFades;
+    Ref<Component> arTrackedFollow;
+    // Pending deep-link requests.
+    bool deepLinkLoadPromoWasActive = false;
+    std::string deepLinkPromoPanelName;
+    bool deepLinkLoadProductWasActive = false;
+    std::string deepLinkProduct;
+    int32_t deepLinkProdFeature = 0;
+    // Product scenes and camera rigs.
+    Ref<Transform> attachRoot;
+    Ref<Object> cameraTemplateAR;
+    Ref<Object> cameraTemplateDefault;
+    Ref<Object> cameraInstance;
+    bool useAR = false;
+    double roomScanIntroTime = 0;
+    float roomScanIntroDelay = 4.5f;
+    std::vector<std::string> scenesInBuild;
+    int32_t archiveDownloadCount = 0;
+    int32_t archiveDownloadLimit = 1;
+    Ref<Component> roomLoader;
+    Ref<Object> roomLoaderTemplate;
+
+    void Fields(FieldVisitor& v) override;
+
+    bool FindHidden() const { return findHidden; }
+    bool ListReady() const { return listReady; }
+    bool ListVisible() const { return listVisible; }
+    bool IsCompareVisible() const;
+    bool IsLegalVisible() const;
+
+    // ---- drops fade
+    Routine DoDropsFade(float fade, float duration);
+    void DropsFadeIn();
+    void DropsFadeOut();
+
+    // ---- the start-up routine and the grid
+    Routine StartUp();
+    void BuildGrid();
+    void RebuildGrid();
+
+    // ---- modes
+    void SetMode(int32_t m);
+    void SetModeNone();
+    void ToggleHideUI();
+    void SetHeadline(const std::string& head);
+    Routine WaitForFadeIn();
+
+    // ---- the product list
+    void ShowProductList();
+    void OpenProductList();
+    void CloseProductList();
+
+    // ---- product scenes
+    void LoadProduct(const std::string& name);
+    void LoadProduct(int32_t index);
+    void LoadMDE(const std::string& name);
+    void BackToProductIfLoaded();
+    bool IsProductSceneReady(const std::string& name, uint32_t version) const;
+    Routine LoadSceneAsync(std::string name, bool isProduct);
+    void UnloadScene();
+    void PrepareScene();
+    void InitProduct(const std::vector<Ref<VistelFeature>>& features);
+    void InitMultiDeviceExperience();
+
+    // ---- camera rigs, AR placement, room scan
+    void BuildARCamera();
+    void BuildDefaultCamera();
+    void ToggleUseAR();
+    void SwitchARMarkerModeGround();
+    void SwitchARMarkerModeMarker();
+    void ResetGroundPlaneAnchor();
+    void ToggleRoomScan(bool enable);
+    void ShowRoomLoader(const VistelScene* scene);
+    void EndRoomLoader();
+
+    // ---- overlay screens and carousel dots
+    void ShowProductCompare(const std::vector<VistelMenuCompareColumn>& compares, const std::string& compareName);
+    void ShowPromoPanels(const std::string& promoName);
+    void ShowPromo();
+    void ShowLegal();
+    void HideLegal();
+    void ShowLang();
+    void HideLang();
+    void ClearCarouselDots();
+    void BuildCarouselDots(int32_t count);
+    void UpdateDots();
+
+    // ---- deep links
+    void OnDeepLinkActivated(const std::string& url);
 
     static void ResetStatics();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    // Button calls: SetMode (number), SetModeNone, ToggleHideUI, ToggleUseAR, ShowProductList,
+    // ShowLegal, HideLegal, ShowLang, HideLang, LoadProduct (text), ResetGroundPlaneAnchor,
+    // SwitchARMarkerModeGround, SwitchARMarkerModeMarker.
+    bool OnMessage(std::string_view name, const MessageArg& arg) override;
+
+private:
+    // The find and scan hints of the per-frame loop.
+    void UpdateHints();
+    // What the controller asks of the loaded product: the motion step, the media
+    // gallery's operations, a spec row's content and the design catalogue's text flag.
+    void ProductMotionStep(float dt);
+    void ProductClearVideo();
+    void ProductPrepareNextMode();
+    void ProductSelectSlide(int32_t num);
+    void SetSpecOn(Object* row, const VistelSpec& spec);
+    void SetCatalogDisableTextUpdate(bool disable);
+    // Mode buttons: sprites and tints of every row for the current mode.
+    void PaintModeButtons();
+    void BuildSpecLists(const VistelFeature& feature);
+    // The AR session presets and the marker follower.
+    void ArTrackingDisableAll();
+    void ResetTrackedFollow();
+    // The platform's deep-link event (the launch URL at once).
+    void SubscribeDeepLinks();
+    void UnsubscribeDeepLinks();
+
+    bool m_isSecondInstance = false;
+    uint64_t m_languageHandler = 0;
+    bool m_motionSeamLogged = false;
 };
 
 }  // namespace vistel

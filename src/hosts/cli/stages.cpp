@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "app/vistel_control.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_password_modal.h"
 #include "platform/core/object.h"
@@ -61,18 +62,26 @@ const std::vector<Probe>& Probes() {
         {"config-ready", true, [](const std::string&) { return VistelAssetLoader::ConfigReady(); }},
         {"language", true, [](const std::string&) { return Loader() && Shown(Loader()->langInitCanvasFade.get()); }},
         {"welcome", true, [](const std::string&) { return Loader() && Shown(Loader()->welcomeCanvasFade.get()); }},
-        // The main scene is loaded and nothing of the loader covers it any more.
+        // The main scene is loaded, its controller's start-up has handed over to the grid,
+        // and nothing of the loader covers it any more.
         {"main", true,
          [](const std::string&) {
              Scene* s = SceneManager::GetSceneByName("Main");
              auto* l = Loader();
-             return s && s->isLoaded() && l && Gone(l->welcomeCanvasFade.get()) &&
+             auto* control = VistelControl::Instance();
+             return s && s->isLoaded() && control && control->ListReady() && l && Gone(l->welcomeCanvasFade.get()) &&
                     (!l->loaderCanvas || !l->loaderCanvas->gameObject()->activeInHierarchy());
          }},
         {"grid", false, [](const std::string&) { return NotBuiltYet("grid", "the product grid"); }},
         {"product:", false,
          [](const std::string& name) { return NotBuiltYet("product:" + name, "product loading"); }},
-        {"mode:", false, [](const std::string& n) { return NotBuiltYet("mode:" + n, "the mode model"); }},
+        // Mode N is applied and matched a feature of the loaded product.
+        {"mode:", false,
+         [](const std::string& n) {
+             int mode = -1;
+             std::from_chars(n.data(), n.data() + n.size(), mode);
+             return VistelControl::Mode() == mode && VistelControl::StateValid();
+         }},
     };
     return probes;
 }

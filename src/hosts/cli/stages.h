@@ -7,7 +7,8 @@
 //   config-ready  the configuration is merged and accepted
 //   language      the first-run language choice is shown
 //   welcome       the welcome screen is shown
-//   main          the main scene is loaded and no loader screen covers it
+//   main          the main scene is loaded, its controller has built the grid, and no
+//                 loader screen covers it
 //   grid          the product grid is built and shown full size
 //   product:NAME  the product NAME is initialised: its mode buttons are built and the
 //                 first mode applied

@@ -1,0 +1,273 @@
+"""The main scene: the application controller with the product screen (headline at the
+top, the mode buttons in a row at the bottom, hints in the middle), the legal screen,
+the question dialog, the on-screen log, the 3D view (floor, attach point, default
+camera rig with its light) and the places the grid, the AR rig and the overlay screens
+are added by their own modules (main_grid.py, main_ar.py, main_overlays.py)."""
+
+import math
+
+import main_ar
+import main_grid
+import main_overlays
+import scenefiles
+from scenelib import (ARG_NONE, BOLD, CLEAR, CREAM, DIM, FILES, INK, MIDDLE_CENTER, MUTED, NAVY, PAPER, UPPER_CENTER,
+                      Obj, box, button, call, canvas, label, ref, screen, stretch, top_band)
+
+# The 3D view's backdrop and the floor under the product.
+BACKDROP = [0.835, 0.855, 0.882, 1]
+FLOOR = [0.925, 0.933, 0.945, 1]
+MIDDLE_LEFT_ALIGN, UPPER_LEFT_ALIGN = 3, 0
+MIDDLE_CENTER_ANCHOR = 4
+ARG_INT = 2
+
+SPRITE_OUTLINE = "sprites/mode_outline.png"
+SPRITE_DOT = "sprites/mode_dot.png"
+SPRITE_CIRCLE = "sprites/mode_circle.png"
+FLOOR_MESH = "meshes/floor.glb"
+
+
+def quat_from_euler(x, y, z):
+    """The engine's rotation of Euler angles in degrees (z first, then x, then y) as [x, y, z, w]."""
+    def axis(angle, ax):
+        h = math.radians(angle) / 2
+        s = math.sin(h)
+        return (math.cos(h), ax[0] * s, ax[1] * s, ax[2] * s)
+
+    def mul(a, b):
+        aw, ax, ay, az = a
+        bw, bx, by, bz = b
+        return (aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
+                aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw)
+
+    w, qx, qy, qz = mul(axis(y, (0, 1, 0)), mul(axis(x, (1, 0, 0)), axis(z, (0, 0, 1))))
+    return [round(v, 7) for v in (qx, qy, qz, w)]
+
+
+class MainScene:
+    """The document under construction: its root objects, an inactive holder of
+    templates, and the controller's fields, which the modules add to."""
+
+    def __init__(self):
+        self.roots = []
+        self.templates = Obj("Templates", active=False)
+        self.fields = {}
+
+    def add_root(self, obj):
+        self.roots.append(obj)
+        return obj
+
+    def add_template(self, obj):
+        self.templates.add(obj)
+        return obj
+
+    def control(self, **fields):
+        """Sets controller fields; objects and components become references."""
+        def as_value(v):
+            if isinstance(v, (list, tuple)):
+                return [as_value(x) for x in v]
+            if isinstance(v, dict) and "id" in v:
+                return ref(v)
+            return v
+
+        for k, v in fields.items():
+            self.fields[k] = as_value(v)
+
+
+def sprite(path):
+    return {"$asset": path}
+
+
+def pill(width, height):
+    """A rounded rectangle drawn at its size on the 1080-pixel-wide reference screen."""
+    path = "sprites/pill_%dx%d.png" % (width, height)
+    FILES[path] = scenefiles.rounded_rect_sprite(width, height, min(height // 2, 48))
+    return sprite(path)
+
+
+def pill_button(name, rect, text, key, calls, fill=PAPER, text_color=INK, size=38):
+    """A small rounded button."""
+    o = button(name, rect, text, key, calls, filled=False, text_color=text_color)
+    image = o.find("Image")
+    image["fields"].update(color=fill, sprite=pill(*size_of(rect)))
+    lab = o["children"][0].find("Text")
+    lab["fields"].update(fontSize=size, fontStyle=BOLD)
+    return o
+
+
+def size_of(rect):
+    return int(rect["sizeDelta"][0]), int(rect["sizeDelta"][1])
+
+
+def faded(name, rect, hidden=True, duration=0.35):
+    """An element with a canvas fade: a root that stays on over a group that fades."""
+    root = Obj(name, rect)
+    content = Obj("Content", stretch())
+    group = content.comp("CanvasGroup", alpha=0 if hidden else 1)
+    fade = root.comp("CanvasGroupFade", m_group=ref(group), duration=duration, m_hiddenOnStart=hidden,
+                     m_autoPlay=False)
+    root.add(content)
+    return root, content, fade
+
+
+def mode_button_template(main):
+    """One mode button: a ring (a dot when selected) around a navy circle with the icon."""
+    o = Obj("ModeButton", box(0, 0, 150, 150))
+    o.comp("LayoutElement", preferredWidth=150, preferredHeight=150)
+    bg = o.comp("Image", sprite=sprite(SPRITE_OUTLINE), preserveAspect=True)
+    btn = o.comp("Button", targetGraphic=ref(bg),
+                 colors={"normalColor": PAPER, "highlightedColor": [0.96, 0.96, 0.96, 1],
+                         "pressedColor": [0.82, 0.82, 0.82, 1], "selectedColor": PAPER,
+                         "disabledColor": [0.78, 0.78, 0.78, 0.5], "colorMultiplier": 1, "fadeDuration": 0.1})
+    circle = Obj("circle", box(0, 0, 124, 124))
+    circle.comp("Image", sprite=sprite(SPRITE_CIRCLE), raycastTarget=False)
+    icon = Obj("icon", box(0, 0, 76, 76))
+    icon.comp("Image", raycastTarget=False, preserveAspect=True)
+    o.add(circle, icon)
+    main.add_template(o)
+    return btn
+
+
+def legal_button_template(main, control):
+    """The disclaimer button at the end of every row."""
+    o = Obj("LegalButton", box(0, 0, 150, 150))
+    o.comp("LayoutElement", preferredWidth=150, preferredHeight=150)
+    bg = o.comp("Image", sprite=sprite(SPRITE_OUTLINE), preserveAspect=True)
+    o.comp("Button", targetGraphic=ref(bg), onClick=[call(control, "ShowLegal")])
+    circle = Obj("circle", box(0, 0, 124, 124))
+    circle.comp("Image", sprite=sprite(SPRITE_CIRCLE), raycastTarget=False)
+    o.add(circle, label("Label", stretch(), "§", 56, PAPER, bold=True))
+    main.add_template(o)
+    return o
+
+
+def camera_rig_template(main):
+    """The default rig: the orbit camera with its home between a near and a far
+    viewpoint, and a light that moves with it."""
+    near, far = [0, 0.5, 1.45], [0, 1.25, 3.9]
+    near_euler, far_euler = [11, 180, 0], [13, 180, 0]
+    rig = Obj("DefaultCameraRig")
+    rig["transform"] = {"fields": {"localPosition": near, "localRotation": quat_from_euler(*near_euler)}}
+    rig.comp("Camera", fieldOfView=50, nearClipPlane=0.05, farClipPlane=100, backgroundColor=BACKDROP)
+    rig.comp("DefaultCameraDefaultPosition", minPosition=near, minEuler=near_euler, maxPosition=far,
+             maxEuler=far_euler)
+    key = Obj("KeyLight")
+    key["transform"] = {"fields": {"localRotation": quat_from_euler(28, -22, 0)}}
+    key.comp("Light", type=0, color=[1, 0.98, 0.95, 1], intensity=1.05)
+    rig.add(key)
+    main.add_template(rig)
+    return rig
+
+
+def build_main():
+    FILES[SPRITE_OUTLINE] = scenefiles.disc_sprite(128, ring=7)
+    FILES[SPRITE_DOT] = scenefiles.disc_sprite(128)
+    FILES[SPRITE_CIRCLE] = scenefiles.disc_sprite(128, color=(23, 39, 61))
+    FILES[FLOOR_MESH] = scenefiles.glb_disc(4, 64)
+
+    main = MainScene()
+    controller = Obj("VistelControl")
+    control = controller.comp("VistelControl")
+    main.add_root(controller)
+
+    # The 3D view: the point products attach to and the floor they stand on.
+    attach = main.add_root(Obj("AttachRoot"))
+    floor = Obj("Floor")
+    floor.comp("MeshFilter", mesh=sprite(FLOOR_MESH))
+    floor.comp("MeshRenderer", materials=[{"$asset": "#floor"}])
+    main.add_root(floor)
+    rig = camera_rig_template(main)
+
+    # The product screen.
+    screen_canvas = main.add_root(canvas("FeatureCanvas", 10))
+    back_list = pill_button("BackToList", box(190, -110, 300, 96, anchor=(0, 1)), "Produkte", "menu.products",
+                            [call(control, "ShowProductList")])
+    back_list_root, back_list_content, back_list_fade = faded("BackToListFade", stretch(), hidden=False)
+    back_list_content.add(back_list)
+
+    clean_view = Obj("CleanView", box(-190, -110, 300, 96, anchor=(1, 1)))
+    clean_bg = clean_view.comp("Image", color=PAPER, sprite=pill(300, 96))
+    shown = label("ClearView", stretch(), "Freie Sicht", 38, INK, key="menu.cleanview", bold=True)
+    hidden = label("ShowUI", stretch(), "Menü", 38, INK, key="menu.showui", bold=True)
+    hidden["active"] = False
+    switch = clean_view.comp("HideUIButtonSwitch", trueImage=ref(shown), falseImage=ref(hidden))
+    clean_view.comp("Button", targetGraphic=ref(clean_bg), onClick=[call(switch, "OnToggle")])
+    clean_view.add(shown, hidden)
+
+    headline = label("Headline", top_band(200, 190, margin=60), "", 62, INK, bold=True)
+
+    find_root, find_content, find_fade = faded("FindHint", box(0, 40, 860, 220))
+    find_content.comp("Image", color=DIM, sprite=pill(860, 220))
+    find_content.add(label("Text", stretch(left=50, right=50), "", 40, CREAM, key="ar.place"))
+    scan_root, scan_content, scan_fade = faded("ScanHint", box(0, 40, 860, 220))
+    scan_content.comp("Image", color=DIM, sprite=pill(860, 220))
+    scan_content.add(label("Text", stretch(left=50, right=50), "", 40, CREAM, key="ar.scan"))
+
+    back_root, back_content, back_fade = faded("FeatureBack", box(0, 350, 400, 96, anchor=(0.5, 0)))
+    back_content.add(pill_button("Back", box(0, 0, 400, 96), "Zurück", "app.back", [call(control, "SetModeNone")],
+                                 fill=[1, 1, 1, 0.85]))
+
+    row = Obj("ModeButtons", box(0, 170, 1040, 170, anchor=(0.5, 0)))
+    row.comp("HorizontalLayoutGroup", spacing=30, childAlignment=MIDDLE_CENTER_ANCHOR, childForceExpandWidth=False,
+             childForceExpandHeight=False)
+
+    screen_canvas.add(find_root, scan_root, headline, back_root, row, back_list_root, clean_view)
+    mode_template = mode_button_template(main)
+    legal_template = legal_button_template(main, control)
+
+    # Grid, promo layer, comparison, 2D and promo panel screens.
+    main_grid.build(main)
+    main_overlays.build(main)
+
+    # The legal screen.
+    legal_canvas = main.add_root(canvas("LegalCanvas", 50))
+    legal_page = Obj("Page", stretch())
+    legal_page.comp("Image", color=PAPER)
+    # The product's disclaimer: the controller gives it the product's key.
+    legal_body = label("Body", top_band(380, 1160, margin=90), "", 36, INK, align=UPPER_CENTER)
+    legal_text = legal_body.comp("VistelText", text=ref(legal_body.find("Text")))
+    legal_page.add(label("Headline", top_band(200, 140), "Rechtliche Hinweise", 56, INK, key="legal.headline",
+                         bold=True),
+                   legal_body,
+                   button("Close", box(0, 220, 600, 120, anchor=(0.5, 0)), "Schließen", "app.close",
+                          [call(control, "HideLegal")]))
+    legal_canvas.add(legal_page)
+
+    # The question dialog.
+    modal_canvas = main.add_root(canvas("ModalCanvas", 60))
+    modal_root, modal_screen = screen("Modal", DIM)
+    modal_root["active"] = True
+    panel = Obj("Panel", box(0, 0, 900, 560))
+    panel.comp("Image", color=PAPER, sprite=pill(900, 560))
+    question = label("Question", top_band(60, 260, margin=60), "", 42, INK)
+    modal = modal_root.comp("VistelModal", fade=ref(modal_root.find("CanvasGroupFade")), text=ref(question.find("Text")))
+    panel.add(question,
+              button("No", box(-200, 110, 340, 120, anchor=(0.5, 0)), "Nein", "app.no", [call(modal, "OnNo")],
+                     filled=False, text_color=INK),
+              button("Yes", box(200, 110, 340, 120, anchor=(0.5, 0)), "Ja", "app.yes", [call(modal, "OnYes")]))
+    modal_screen.add(panel)
+    modal_canvas.add(modal_root)
+
+    # The on-screen log: kept up to date, its canvas off until someone switches it on.
+    debug_canvas = canvas("DebugCanvas", 90)
+    debug_canvas["active"] = False
+    debug_text = label("Log", stretch(left=30, right=30, top=30, bottom=30), "", 24, INK, align=UPPER_LEFT_ALIGN,
+                       rich=False)
+    debug_text.find("Text")["fields"]["supportRichText"] = True
+    debug_page = Obj("Page", stretch())
+    debug_page.comp("Image", color=[1, 1, 1, 0.8])
+    debug_canvas.add(debug_page.add(debug_text))
+    main.add_root(debug_canvas)
+    controller.comp("DebugOutput", debugText=ref(debug_text.find("Text")))
+
+    main_ar.build(main)
+
+    main.control(findFades=[find_fade], scanFades=[scan_fade], legalCanvas=legal_canvas.find("Canvas"),
+                 legalText=legal_text, uiButtonRoots=[row], uiButtonTemplate=mode_template,
+                 uiLegalButtonTemplate=legal_template, btnSpriteOutline=sprite(SPRITE_OUTLINE),
+                 btnSpriteDot=sprite(SPRITE_DOT), buttonColorSelected=PAPER, backFades=[back_fade],
+                 backListFades=[back_list_fade], headlines=[headline.find("Text")], attachRoot=attach,
+                 cameraTemplateDefault=rig)
+    control["fields"].update(main.fields)
+    main.add_root(main.templates)
+    return {"version": 1, "objects": main.roots,
+            "assets": {"floor": {"type": "Material", "fields": {"color": FLOOR, "doubleSided": True}}}}

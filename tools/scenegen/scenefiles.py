@@ -1,0 +1,102 @@
+"""Small binary files the built-in scenes use, drawn in code so that the same bytes come
+out on every run: RGBA PNG sprites and a glTF 2.0 binary floor mesh."""
+
+import json
+import math
+import struct
+import zlib
+
+
+def png(width, height, pixel):
+    """An RGBA PNG; pixel(x, y) gives (r, g, b, a) in 0..255 for the pixel centre (x, y),
+    y measured downwards from the top row."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(pixel(x + 0.5, y + 0.5)))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) +
+            chunk(b"IEND", b""))
+
+
+def _coverage(d, edge):
+    """Antialiased coverage of a point at distance d inside (negative) an edge."""
+    return max(0.0, min(1.0, 0.5 - (d - edge)))
+
+
+def disc_sprite(size, ring=None, color=(255, 255, 255)):
+    """A white disc filling the square, or with ring=w only its outer ring w pixels wide."""
+    c = size / 2
+
+    def pixel(x, y):
+        r = math.hypot(x - c, y - c)
+        a = _coverage(r, c - 1)
+        if ring is not None:
+            a *= 1.0 - _coverage(r, c - 1 - ring)
+        return (*color, int(round(255 * a)))
+
+    return png(size, size, pixel)
+
+
+def rounded_rect_sprite(width, height, radius, color=(255, 255, 255)):
+    """A white rectangle with round corners."""
+
+    def pixel(x, y):
+        dx = max(radius - x, 0, x - (width - radius))
+        dy = max(radius - y, 0, y - (height - radius))
+        a = _coverage(math.hypot(dx, dy), radius - 0.5) if dx > 0 and dy > 0 else 1.0
+        return (*color, int(round(255 * a)))
+
+    return png(width, height, pixel)
+
+
+def glb_disc(radius, segments):
+    """A flat disc in the x-z plane facing +y, centred at the origin: positions, normals
+    and uvs, one triangle fan as a triangle list."""
+    positions = [(0.0, 0.0, 0.0)]
+    uvs = [(0.5, 0.5)]
+    for i in range(segments):
+        a = 2 * math.pi * i / segments
+        x, z = math.cos(a) * radius, math.sin(a) * radius
+        positions.append((x, 0.0, z))
+        uvs.append((0.5 + 0.5 * math.cos(a), 0.5 + 0.5 * math.sin(a)))
+    normals = [(0.0, 1.0, 0.0)] * len(positions)
+    indices = []
+    for i in range(segments):
+        # Counter-clockwise seen from above (+y).
+        indices += [0, 1 + (i + 1) % segments, 1 + i]
+    pos = b"".join(struct.pack("<3f", *p) for p in positions)
+    nor = b"".join(struct.pack("<3f", *n) for n in normals)
+    uv = b"".join(struct.pack("<2f", *t) for t in uvs)
+    idx = b"".join(struct.pack("<H", i) for i in indices)
+    idx += b"\x00" * (-len(idx) % 4)
+    blob = pos + nor + uv + idx
+    n = len(positions)
+    views = [(0, len(pos)), (len(pos), len(nor)), (len(pos) + len(nor), len(uv)),
+             (len(pos) + len(nor) + len(uv), len(indices) * 2)]
+    doc = {
+        "asset": {"version": "2.0", "generator": "make_scenes.py"},
+        "buffers": [{"byteLength": len(blob)}],
+        "bufferViews": [{"buffer": 0, "byteOffset": o, "byteLength": l} for o, l in views],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": n, "type": "VEC3",
+             "min": [-radius, 0, -radius], "max": [radius, 0, radius]},
+            {"bufferView": 1, "componentType": 5126, "count": n, "type": "VEC3"},
+            {"bufferView": 2, "componentType": 5126, "count": n, "type": "VEC2"},
+            {"bufferView": 3, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
+        ],
+        "meshes": [{"name": "Floor", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
+                                                     "indices": 3}]}],
+        "nodes": [{"mesh": 0}],
+        "scenes": [{"nodes": [0]}],
+        "scene": 0,
+    }
+    js = json.dumps(doc, separators=(",", ":")).encode()
+    js += b" " * (-len(js) % 4)
+    body = struct.pack("<II", len(js), 0x4E4F534A) + js + struct.pack("<II", len(blob), 0x004E4942) + blob
+    return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body

@@ -1,0 +1,153 @@
+"""The building blocks of the built-in scene documents: colours, objects and components,
+rectangles, labels, buttons and screens, shared by every scene's module."""
+
+# The demo catalogue's colours.
+NAVY = [0.059, 0.106, 0.176, 1]       # screens' background
+NAVY_LIGHT = [0.118, 0.184, 0.278, 1]
+PAPER = [1, 1, 1, 1]
+INK = [0.078, 0.125, 0.180, 1]         # text on paper
+MUTED = [0.357, 0.420, 0.494, 1]
+CREAM = [0.957, 0.945, 0.925, 1]       # text on navy
+ACCENT = [0.910, 0.455, 0.165, 1]      # orange of the catalogue
+FIELD = [0.933, 0.945, 0.961, 1]
+DIM = [0, 0, 0, 0.55]
+CLEAR = [0, 0, 0, 0]
+
+# Enumerations as the documents write them.
+UPPER_CENTER, MIDDLE_LEFT, MIDDLE_CENTER, LOWER_CENTER = 1, 3, 4, 7
+BOLD = 1
+ARG_NONE, ARG_BOOL = 0, 1
+PASSWORD = 1
+SCALE_WITH_SCREEN = 1
+
+_next_id = [0]
+# Files the documents refer to, by path under scenes/: written beside the documents.
+FILES = {}
+
+
+def reset_ids():
+    _next_id[0] = 0
+
+
+def new_id():
+    _next_id[0] += 1
+    return _next_id[0]
+
+
+def ref(thing):
+    return {"$ref": thing["id"]}
+
+
+class Obj(dict):
+    """An object of the document; .add(...) appends children, .comp(...) components."""
+
+    def __init__(self, name, rect=None, active=True):
+        super().__init__(name=name, id=new_id())
+        if not active:
+            self["active"] = False
+        if rect is not None:
+            self["transform"] = {"type": "RectTransform", "fields": rect}
+        self["components"] = []
+        self["children"] = []
+
+    def comp(self, type_name, **fields):
+        c = {"type": type_name, "id": new_id(), "fields": fields}
+        self["components"].append(c)
+        return c
+
+    def add(self, *children):
+        self["children"].extend(children)
+        return self
+
+    def find(self, type_name):
+        return next(c for c in self["components"] if c["type"] == type_name)
+
+
+def stretch(left=0, right=0, top=0, bottom=0):
+    """Fills the parent, inset by the given margins."""
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "anchoredPosition": [(left - right) / 2, (bottom - top) / 2],
+            "sizeDelta": [-(left + right), -(top + bottom)]}
+
+
+def box(x, y, w, h, anchor=(0.5, 0.5)):
+    """A w x h rectangle whose centre sits (x, y) from the anchor point."""
+    return {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": [0.5, 0.5],
+            "anchoredPosition": [x, y], "sizeDelta": [w, h]}
+
+
+def top_band(y, h, margin=80):
+    """A full-width band (less margins) whose top edge lies y below the parent's top."""
+    return {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+            "anchoredPosition": [0, -y], "sizeDelta": [-2 * margin, h]}
+
+
+def label(name, rect, text, size, color, key=None, align=MIDDLE_CENTER, bold=False, rich=False, spacing=0,
+          hide_if_empty=False):
+    o = Obj(name, rect)
+    fields = dict(text=text, fontSize=size, color=color, alignment=align, supportRichText=rich,
+                  raycastTarget=False)
+    if bold:
+        fields["fontStyle"] = BOLD
+    o.comp("Text", **fields)
+    if key:
+        loc = dict(key=key, hideIfEmpty=hide_if_empty)
+        if spacing:
+            loc.update(applySpacing=True, spacing=spacing)
+        o.comp("VistelTextPro" if rich else "VistelText", **loc)
+    return o
+
+
+def call(target, method, arg=None):
+    c = {"target": ref(target), "method": method}
+    if isinstance(arg, bool):
+        c.update(argKind=ARG_BOOL, boolArg=arg)
+    return c
+
+
+def button(name, rect, text, key, calls, filled=True, text_color=None):
+    o = Obj(name, rect)
+    bg = ACCENT if filled else CLEAR
+    image = o.comp("Image", color=bg)
+    o.comp("Button", targetGraphic=ref(image), onClick=calls,
+           colors={"normalColor": [1, 1, 1, 1], "highlightedColor": [0.96, 0.96, 0.96, 1],
+                   "pressedColor": [0.82, 0.82, 0.82, 1], "selectedColor": [1, 1, 1, 1],
+                   "disabledColor": [0.78, 0.78, 0.78, 0.5], "colorMultiplier": 1, "fadeDuration": 0.1})
+    color = text_color or (PAPER if filled else CREAM)
+    o.add(label("Label", stretch(), text, 44, color, key=key, bold=filled))
+    return o
+
+
+def input_field(name, rect, placeholder_text, placeholder_key, password=False):
+    o = Obj(name, rect)
+    image = o.comp("Image", color=FIELD)
+    text = label("Text", stretch(left=32, right=32), "", 42, INK, align=MIDDLE_LEFT)
+    hint = label("Placeholder", stretch(left=32, right=32), placeholder_text, 42, MUTED, key=placeholder_key,
+                 align=MIDDLE_LEFT)
+    fields = dict(targetGraphic=ref(image), textComponent=ref(text.find("Text")),
+                  placeholder=ref(hint.find("Text")))
+    if password:
+        fields["contentType"] = PASSWORD
+    o.comp("InputField", **fields)
+    o.add(hint, text)
+    return o
+
+
+def screen(name, background, active=False):
+    """A screen: a root that stays on (it holds the fade) over a group that fades."""
+    root = Obj(name, stretch(), active=active)
+    content = Obj("Screen", stretch())
+    group = content.comp("CanvasGroup", alpha=0)
+    content.comp("Image", color=background)
+    root.comp("CanvasGroupFade", m_group=ref(group), duration=0.35, m_hiddenOnStart=True, m_autoPlay=False)
+    root.add(content)
+    return root, content
+
+
+def canvas(name, order):
+    o = Obj(name, {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                   "anchoredPosition": [0, 0], "sizeDelta": [1080, 1920]})
+    o.comp("Canvas", sortingOrder=order)
+    o.comp("CanvasScaler", uiScaleMode=SCALE_WITH_SCREEN, referenceResolution=[1080, 1920],
+           matchWidthOrHeight=0.5)
+    return o
