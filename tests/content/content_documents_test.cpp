@@ -1,6 +1,6 @@
 // The content documents read into their records and written back: field names and
-// widths, defaults of missing fields, absent versus empty lists, documents of the
-// wrong shape, and the asset list's files.
+// widths, defaults of missing fields, absent versus empty lists, members of the wrong
+// type, and the asset list's files.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "content/vistel_strings.h"
 #include "platform/json/json_reader.h"
 #include "platform/json/json_record_writer.h"
+#include "support/log_capture.h"
 
 namespace vistel {
 namespace {
@@ -125,43 +126,63 @@ TEST(ContentDocuments, AbsentListsAreToldApartFromEmptyOnes) {
     EXPECT_FALSE(c->promos.has_value());
 }
 
-TEST(ContentDocuments, WrongShapesFailTheWholeDocument) {
+// Only text that is not JSON, or a root that is not an object, fails a document; a member
+// of the wrong type keeps its default, is named in one warning, and the rest is read.
+TEST(ContentDocuments, AWrongTypedMemberKeepsItsDefaultAndTheRestIsRead) {
     struct Case {
         const char* doc;
-        const char* error;
+        const char* warning;  // the refused member and why
     };
     const Case config[] = {
-        {R"([])", "the document's root is not an object"},
-        {R"({"version":4.1})", "field 'version': expected a text"},
-        {R"({"products":"p1"})", "field 'products': expected an array"},
-        {R"({"grid":[]})", "field 'grid': expected an object"},
-        {R"({"strings":[{"key":"a"},{"key":7}]})", "field 'strings[1].key': expected a text"},
-        {R"({"specs":[{"specs":[{"mediaLink":"3"}]}]})",
+        {R"({"version":4.1,"firstrunkey":"k"})", "field 'version': expected a text"},
+        {R"({"products":"p1","firstrunkey":"k"})", "field 'products': expected an array"},
+        {R"({"grid":[],"firstrunkey":"k"})", "field 'grid': expected an object"},
+        {R"({"strings":[{"key":"a"},{"key":7}],"firstrunkey":"k"})", "field 'strings[1].key': expected a text"},
+        {R"({"specs":[{"specs":[{"mediaLink":"3"}]}],"firstrunkey":"k"})",
          "field 'specs[0].specs[0].mediaLink': expected a whole number from -2147483648 to 2147483647"},
-        {R"({"specs":[{"specs":[{"position":[1]}]}]})", "field 'specs[0].specs[0].position': expected {\"x\", \"y\"} or [x, y]"},
-        {R"({"grid":{"columns":[{"panels":[{"type":"MDE"}]}]}})",
+        {R"({"specs":[{"specs":[{"position":[1]}]}],"firstrunkey":"k"})", "field 'specs[0].specs[0].position': expected {\"x\", \"y\"} or [x, y]"},
+        {R"({"grid":{"columns":[{"panels":[{"type":"MDE"}]}]},"firstrunkey":"k"})",
          "field 'grid.columns[0].panels[0].type': expected a whole number from -2147483648 to 2147483647"},
-        {R"({"grid":{"columns":[{"panels":[{"product":{"bundleVersionAndroid":-1}}]}]}})",
+        {R"({"grid":{"columns":[{"panels":[{"product":{"bundleVersionAndroid":-1}}]}]},"firstrunkey":"k"})",
          "field 'grid.columns[0].panels[0].product.bundleVersionAndroid': expected a whole number from 0 to 4294967295"},
-        {R"({"galleries":[{"slides":[{"mediaIsVideo":1}]}]})", "field 'galleries[0].slides[0].mediaIsVideo': expected true or false"},
+        {R"({"galleries":[{"slides":[{"mediaIsVideo":1}]}],"firstrunkey":"k"})", "field 'galleries[0].slides[0].mediaIsVideo': expected true or false"},
     };
     for (auto& c : config) {
+        SCOPED_TRACE(c.doc);
+        auto logs = test::LogCapture::Install(false);
         auto r = ReadJson<VistelConfig>(c.doc);
-        ASSERT_FALSE(r) << c.doc;
-        EXPECT_EQ(r.error(), c.error) << c.doc;
+        const auto warnings = logs->Texts(LogType::Warning);
+        logs->Uninstall();
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(r->firstrunkey, "k") << "read past the refused member";
+        EXPECT_EQ(warnings, std::vector<std::string>{"ReadJson: " + std::string(c.warning) + "; it keeps its default"});
     }
-    const Case assets[] = {
-        {R"({"assets":{}})", "field 'assets': expected an array"},
-        {R"({"assets":[{"size":1},{"size":4294967296}]})", "field 'assets[1].size': expected a whole number from 0 to 4294967295"},
-        {R"({"assets":[{"checksum":-5}]})", "field 'assets[0].checksum': expected a whole number from 0 to 4294967295"},
-        {R"({"assets":[{"updated_at":1.5}]})", "field 'assets[0].updated_at': expected a whole number from 0 to 4294967295"},
-        {R"({"assets":[{"filename":["a"]}]})", "field 'assets[0].filename': expected a text"},
-    };
-    for (auto& c : assets) {
-        auto r = ReadJson<VistelDataList>(c.doc);
-        ASSERT_FALSE(r) << c.doc;
-        EXPECT_EQ(r.error(), c.error) << c.doc;
-    }
+    // An asset list entry with a wrong-typed member is still listed, with that field's default.
+    auto logs = test::LogCapture::Install(false);
+    auto list = ReadJson<VistelDataList>(R"({"assets":[
+        {"filename":"a.png","size":1},
+        {"filename":"b.png","size":4294967296,"mime_type":5,"checksum":-5,"updated_at":1.5,"slug":"b"},
+        {"filename":["c"],"size":3}]})");
+    const auto warnings = logs->Texts(LogType::Warning);
+    logs->Uninstall();
+    ASSERT_TRUE(list) << list.error();
+    ASSERT_EQ(list->assets.size(), 3u);
+    EXPECT_EQ(list->assets[1]->filename, "b.png");
+    EXPECT_EQ(list->assets[1]->slug, "b");
+    EXPECT_EQ(list->assets[1]->size, 0u);
+    EXPECT_EQ(list->assets[1]->checksum, 0u);
+    EXPECT_EQ(list->assets[2]->filename, "");
+    EXPECT_EQ(list->assets[2]->size, 3u);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "ReadJson: field 'assets[1].size': expected a whole number from 0 to 4294967295; it keeps its default",
+                            "ReadJson: field 'assets[1].mime_type': expected a text; it keeps its default",
+                            "ReadJson: field 'assets[1].checksum': expected a whole number from 0 to 4294967295; it keeps its default",
+                            "ReadJson: field 'assets[1].updated_at': expected a whole number from 0 to 4294967295; it keeps its default",
+                            "ReadJson: field 'assets[2].filename': expected a text; it keeps its default",
+                        }));
+
+    EXPECT_EQ(ReadJson<VistelConfig>("[]").error(), "the document's root is not an object");
+    EXPECT_EQ(ReadJson<VistelDataList>(R"("assets")").error(), "the document's root is not an object");
     for (const char* broken : {"", "{", R"({"assets":[{"size":1}})", R"({"version":"4.1.2"}})"}) {
         EXPECT_FALSE(ReadJson<VistelConfig>(broken)) << broken;
         EXPECT_FALSE(ReadJson<VistelDataList>(broken)) << broken;

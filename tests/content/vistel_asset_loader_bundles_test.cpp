@@ -77,8 +77,7 @@ TEST_F(BundleVersionsTest, DuplicateEntriesAreToleratedAndTheLastOneDecides) {
 }
 
 TEST_F(BundleVersionsTest, AListThatDoesNotParseIsLoggedAndNothingOfItIsTaken) {
-    for (const char* text : {"not json", R"({"bundles":[{"name":"a","bundleVersion":1},{"name":"b","bundleVersion":-1}]})",
-                             R"({"bundles":{"name":"a"}})"}) {
+    for (const char* text : {"not json", R"({"bundles":[{"name":"a","bundleVersion":1})", R"(["bundles"])"}) {
         logs->Clear();
         VistelAssetLoader::ResetStatics();
         Prefs::SetString("vistelAssetBundleInfos", text);
@@ -88,6 +87,17 @@ TEST_F(BundleVersionsTest, AListThatDoesNotParseIsLoggedAndNothingOfItIsTaken) {
         ASSERT_EQ(exceptions.size(), 1u) << text;
         EXPECT_THAT(exceptions[0], HasSubstr("VistelAssetLoader.LoadVistelAssetBundleInfoList: ")) << text;
     }
+    // A member of the wrong type keeps its default; the rest of the list is taken.
+    logs->Clear();
+    VistelAssetLoader::ResetStatics();
+    Prefs::SetString("vistelAssetBundleInfos",
+                     R"({"bundles":[{"name":"a","bundleVersion":1},{"name":"b","bundleVersion":-1}]})");
+    VistelAssetLoader::LoadVistelAssetBundleInfoList();
+    ASSERT_EQ(List().bundles.size(), 2u);
+    EXPECT_TRUE(List().WasDownloaded("a", 1));
+    EXPECT_EQ(List().bundles[1].bundleVersion, 0u);
+    EXPECT_TRUE(logs->Texts(LogType::Exception).empty());
+    EXPECT_TRUE(logs->HasSubstring("field 'bundles[1].bundleVersion'"));
 }
 
 TEST_F(BundleVersionsTest, TheListSurvivesARestart) {

@@ -246,6 +246,28 @@ TEST_F(Startup, AFileNameThatCouldLeaveTheCacheIsSkippedAndStartUpGoesOn) {
     EXPECT_TRUE(std::filesystem::exists(dataDir / "vistel" / "a..b.json"));
 }
 
+// A byte-order mark before a document, or a member of the wrong type in it, leaves the
+// document readable: start-up goes on, and the refused member is named once.
+TEST_F(Startup, AByteOrderMarkOrAWrongTypedMemberDoesNotStopStartUp) {
+    const std::string bom = "\xEF\xBB\xBF";
+    auto files = Catalogue({"p1"});
+    ASSERT_EQ(files[0].path, "config_vistel.json");
+    files[0].bytes = bom + files[0].bytes;
+    ASSERT_EQ(files[1].path, "strings.json");
+    files[1].bytes = bom + R"({"strings":[{"key":"override","value":"aus strings.json","valueEN":5}]})";
+    Serve(files);
+    std::string list = AssetList(files);
+    const std::string mime = R"("mime_type":"application/json")";
+    list.replace(list.find(mime), mime.size(), R"("mime_type":7)");
+    server->Put("/2/AR_media_uploads.json", bom + list);
+    Boot();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_EQ(VistelAssetLoader::Config()->GetString("override", "?"), "aus strings.json");
+    EXPECT_EQ(VistelAssetLoader::Config()->version, "4.1.2");
+    EXPECT_EQ(logs->Count("ReadJson: field 'assets[0].mime_type': expected a text; it keeps its default"), 1);
+    EXPECT_EQ(logs->Count("ReadJson: field 'strings[0].valueEN': expected a text; it keeps its default"), 1);
+}
+
 TEST_F(Startup, VersionConflictStopsAtTheUpdateScreenUntilForced) {
     Serve(Catalogue({"p1"}, "4.1.1"));
     Boot();

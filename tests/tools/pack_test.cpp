@@ -376,6 +376,21 @@ TEST(PackTest, WarnsAboutNamesTheDocumentsGetWrong) {
               "application has it built in)\n");
 }
 
+TEST(PackTest, WarnsAboutAByteOrderMarkAndReadsPastIt) {
+    TempDir src, out;
+    WriteFixture(src);
+    const std::string bom = "\xEF\xBB\xBF";
+    WriteFile(src / "config_vistel.json", bom + R"({"version": "4.1.2", "grid": {"columns": [{"panels": [
+        {"type": 0, "product": {"scene": "prod.a"}}]}]}})");
+    WriteFile(src / "scenes/prod.a/scenes/prod.a.scene", bom + R"({"version":1,"objects":[]})");
+    const PackResult result = PackQuietly(src.path(), out.path());
+    ASSERT_EQ(result.status, PackResult::Status::Packed) << Joined(result.problems);
+    EXPECT_EQ(Joined(result.warnings),
+              "config_vistel.json: starts with a UTF-8 byte-order mark, which the application skips\n"
+              "scenes/prod.a/scenes/prod.a.scene: starts with a UTF-8 byte-order mark, which the application "
+              "skips\n");
+}
+
 // The command line: help, usage errors, refusals and failures have their own exit codes.
 TEST(PackCommandTest, ExitCodesAndMessages) {
     const std::string pack = Program("vistel-pack");

@@ -40,6 +40,18 @@ void CheckCatalogue(ContentScan& scan) {
     std::set<std::string> gridScenes;
     simdjson::dom::parser parser;
 
+    // A document with a byte-order mark is read past it (the application skips it too),
+    // with a warning: other readers of the served file may not skip it.
+    auto load = [&](const std::string& absPath, const std::string& shown, element& doc) {
+        simdjson::padded_string text;
+        if (simdjson::padded_string::load(absPath).get(text) != simdjson::SUCCESS) return false;
+        std::string_view body(text.data(), text.size());
+        if (body.starts_with("\xEF\xBB\xBF")) {
+            scan.warnings.push_back(shown + ": starts with a UTF-8 byte-order mark, which the application skips");
+            body.remove_prefix(3);
+        }
+        return parser.parse(body.data(), body.size(), true).get(doc) == simdjson::SUCCESS;
+    };
     auto checkReferences = [&](element doc, const std::string& shown) {
         std::set<std::string> reported;
         EachMember(doc, [&](std::string_view member, element value) {
@@ -52,7 +64,7 @@ void CheckCatalogue(ContentScan& scan) {
     for (const auto& f : scan.files) {
         if (!IsConfigDocument(f)) continue;
         element doc;
-        if (parser.load(f.absPath).get(doc) != simdjson::SUCCESS) continue;
+        if (!load(f.absPath, f.path, doc)) continue;
         checkReferences(doc, f.path);
         if (f.path != "config_vistel.json") continue;
         element columns;
@@ -78,9 +90,8 @@ void CheckCatalogue(ContentScan& scan) {
         for (const auto& e : s.entries) {
             if (!e.path.ends_with(".scene")) continue;
             element doc;
-            if (parser.load(e.absPath).get(doc) == simdjson::SUCCESS) {
-                checkReferences(doc, std::string(kScenesFolder) + "/" + s.scene + "/" + e.path);
-            }
+            const std::string shown = std::string(kScenesFolder) + "/" + s.scene + "/" + e.path;
+            if (load(e.absPath, shown, doc)) checkReferences(doc, shown);
         }
         if (!gridScenes.empty() && !gridScenes.count(s.scene)) {
             scan.warnings.push_back(std::string(kScenesFolder) + "/" + s.scene +

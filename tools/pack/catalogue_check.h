@@ -4,7 +4,8 @@
 // - a file name the configuration or a scene names ("thumbnail", "icon", "filename",
 //   "iconFilename") that no served file has;
 // - a product of the menu grid without a scene folder (fine only for a scene built into
-//   the application), and a scene folder that no grid tile opens.
+//   the application), and a scene folder that no grid tile opens;
+// - a configuration or scene document that starts with a UTF-8 byte-order mark.
 // Documents that are not JSON are left to the application's own checks.
 
 #include "pack/content_scan.h"

@@ -55,8 +55,11 @@ void CheckSceneFolder(const SceneFolder& folder, std::vector<std::string>& probl
             problems.push_back(shown + e.path + ": cannot be read");
             continue;
         }
+        // Past a byte-order mark, as the application reads it (the catalogue check warns).
+        std::string_view body(text.data(), text.size());
+        if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
         simdjson::dom::element doc;
-        if (auto err = parser.parse(text).get(doc); err) {
+        if (auto err = parser.parse(body.data(), body.size(), true).get(doc); err) {
             problems.push_back(shown + e.path + ": not JSON (" + simdjson::error_message(err) + ")");
             continue;
         }

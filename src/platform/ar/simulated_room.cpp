@@ -137,7 +137,8 @@ Result<SimRoom> SimRoom::Load(const std::string& path) {
 }
 
 Result<SimRoom> SimRoom::Parse(std::string_view json, const std::string& baseDir) {
-    auto doc = ReadJson<RoomDoc>(json);
+    // A room is written by hand for a test or a run: every mistake in it is reported.
+    auto doc = ReadJson<RoomDoc>(json, JsonFieldFaults::FailTheRead);
     if (!doc) return Fail(doc.error());
     SimRoom room;
     if (doc->floor) room.floor = doc->floor->f;

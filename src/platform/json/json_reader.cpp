@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/json/thread_parser.h"
+#include "platform/log/log.h"
 
 namespace vistel {
 
@@ -195,18 +196,35 @@ public:
         error = std::string("not valid JSON: ") + simdjson::error_message(e);
     }
 
-    // A value of the wrong kind is the document's fault when it is valid JSON, and
-    // "not valid JSON" when simdjson found it malformed.
-    void Bad(error_code e, std::string_view name, std::string_view what) {
-        if (e == simdjson::INCORRECT_TYPE || e == simdjson::NUMBER_OUT_OF_RANGE ||
-            e == simdjson::SUCCESS)
-            Fail(name, what);
+    // A value of the wrong kind, found by a get that failed (so `v` is not consumed yet):
+    // the field keeps its value when the document is valid JSON there; "not valid JSON"
+    // when simdjson found it malformed.
+    void Bad(error_code e, std::string_view name, std::string_view what, od::value& v) {
+        if (e == simdjson::INCORRECT_TYPE || e == simdjson::NUMBER_OUT_OF_RANGE || e == simdjson::SUCCESS)
+            Refuse(name, what, &v);
         else Invalid(e);
     }
 
+    // A member of the wrong type or out of range: the field keeps its value and the
+    // document is still read. `unconsumed`, when given, is checked (and so consumed) like a
+    // value no field takes.
+    void Refuse(std::string_view name, std::string_view what, od::value* unconsumed) {
+        if (failed) return;
+        if (strict) return Fail(name, what);
+        if (refused.size() < kMaxRefusedShown) refused.push_back("field '" + PathTo(name) + "': " + std::string(what));
+        ++refusedCount;
+        m_lastRefusedDepth = m_depth;
+        if (unconsumed) Check(*unconsumed, m_depth + 1);
+    }
+
+    // A fault that ends the whole read.
     void Fail(std::string_view name, std::string_view what) {
         if (failed) return;
         failed = true;
+        error = "field '" + PathTo(name) + "': " + std::string(what);
+    }
+
+    std::string PathTo(std::string_view name) const {
         std::string path;
         auto add = [&](std::string_view part) {
             if (part.empty()) return;
@@ -219,13 +237,19 @@ public:
             else path += "[" + std::to_string(p.index) + "]";
         }
         add(name);
-        error = "field '" + path + "': " + std::string(what);
+        return path;
     }
+
+    // Every refused member fails the read instead.
+    bool strict = false;
+    static constexpr size_t kMaxRefusedShown = 20;
+    std::vector<std::string> refused;  // the first kMaxRefusedShown
+    size_t refusedCount = 0;
 
     // Reads an object into the record: every member once, in document order.
     void Read(od::value& v, std::string_view name, StructAccess& s) {
         od::object obj;
-        if (auto e = v.get_object().get(obj)) return IsNull(v) ? void() : Bad(e, name, "expected an object");
+        if (auto e = v.get_object().get(obj)) return IsNull(v) ? void() : Bad(e, name, "expected an object", v);
         if (m_depth >= kMaxDepth) return Fail(name, "nested too deeply");
         const FieldTable& table = Table(s);
         char* base = static_cast<char*>(s.Address());
@@ -269,24 +293,24 @@ public:
     }
 
     void Read(od::value& v, std::string_view n, bool& x) {
-        if (auto e = v.get_bool().get(x); e && !IsNull(v)) Bad(e, n, "expected true or false");
+        if (auto e = v.get_bool().get(x); e && !IsNull(v)) Bad(e, n, "expected true or false", v);
     }
     void Read(od::value& v, std::string_view n, int32_t& x) { Integer(v, n, x); }
     void Read(od::value& v, std::string_view n, uint32_t& x) { Integer(v, n, x); }
     void Read(od::value& v, std::string_view n, int64_t& x) { Integer(v, n, x); }
     void Read(od::value& v, std::string_view n, float& x) {
         double d;
-        if (auto e = Number(v, d)) return IsNull(v) ? void() : Bad(e, n, "expected a number");
+        if (auto e = Number(v, d)) return IsNull(v) ? void() : Bad(e, n, "expected a number", v);
         float f = float(d);
-        if (!std::isfinite(f)) return Fail(n, "number out of single-precision range");
+        if (!std::isfinite(f)) return Refuse(n, "number out of single-precision range", nullptr);
         x = f;
     }
     void Read(od::value& v, std::string_view n, double& x) {
-        if (auto e = Number(v, x); e && !IsNull(v)) Bad(e, n, "expected a number");
+        if (auto e = Number(v, x); e && !IsNull(v)) Bad(e, n, "expected a number", v);
     }
     void Read(od::value& v, std::string_view n, std::string& x) {
         std::string_view s;
-        if (auto e = v.get_string().get(s)) return IsNull(v) ? void() : Bad(e, n, "expected a text");
+        if (auto e = v.get_string().get(s)) return IsNull(v) ? void() : Bad(e, n, "expected a text", v);
         x.assign(s.data(), s.size());
     }
     void Read(od::value& v, std::string_view n, Vec2& x) {
@@ -307,7 +331,8 @@ public:
         if (!Components(v, n, names, 4, a, "expected {\"x\", \"y\", \"z\", \"w\"} or [x, y, z, w]")) return;
         Quat q(a[3], a[0], a[1], a[2]);
         float len = glm::length(q);
-        if (!(len > 0) || !std::isfinite(len)) return Fail(n, "expected a rotation (a quaternion of non-zero length)");
+        if (!(len > 0) || !std::isfinite(len))
+            return Refuse(n, "expected a rotation (a quaternion of non-zero length)", nullptr);
         x = q / len;
     }
     void Read(od::value& v, std::string_view n, Color& x) {
@@ -318,28 +343,32 @@ public:
     }
     void Read(od::value& v, std::string_view n, Curve& x) {
         static const char* const names[] = {"time", "value", "inTangent", "outTangent"};
+        static const char* const what = "expected a list of curve keys [time, value, inTangent, outTangent]";
         od::array arr;
-        if (auto e = v.get_array().get(arr)) return IsNull(v) ? void() : Bad(e, n, "expected a list of curve keys");
+        if (auto e = v.get_array().get(arr)) return IsNull(v) ? void() : Bad(e, n, what, v);
         std::vector<Curve::Key> keys;
+        bool bad = false;
         for (auto item : arr) {
             od::value key;
             if (auto e = std::move(item).get(key)) return Invalid(e);
             float a[4] = {0, 0, 0, 0};
-            if (!Components(key, n, names, 2, a, "expected curve keys [time, value, inTangent, outTangent]"))
-                return Fail(n, "expected curve keys [time, value, inTangent, outTangent]");
-            keys.push_back({a[0], a[1], a[2], a[3]});
+            if (bad) Check(key, m_depth + 1);
+            else if (!Components(key, n, names, 2, a, nullptr)) bad = true;
+            else keys.push_back({a[0], a[1], a[2], a[3]});
+            if (failed) return;
         }
+        if (bad) return Refuse(n, what, nullptr);
         x = Curve(std::move(keys));
     }
     void Read(od::value& v, std::string_view n, RefAccess&) {
-        if (!IsNull(v)) Fail(n, "references cannot be read from a document");
+        if (!IsNull(v)) Refuse(n, "references cannot be read from a document", &v);
     }
     void Read(od::value& v, std::string_view n, AssetAccess&) {
-        if (!IsNull(v)) Fail(n, "assets cannot be read from a document");
+        if (!IsNull(v)) Refuse(n, "assets cannot be read from a document", &v);
     }
     void Read(od::value& v, std::string_view n, ListAccess& l) {
         od::array arr;
-        if (auto e = v.get_array().get(arr)) return IsNull(v) ? void() : Bad(e, n, "expected an array");
+        if (auto e = v.get_array().get(arr)) return IsNull(v) ? void() : Bad(e, n, "expected an array", v);
         if (m_depth + 2 > kMaxDepth) return Fail(n, "nested too deeply");
         // The document's list replaces the whole list, with fresh elements. It grows
         // one element at a time (the vector's own growth is geometric): counting the
@@ -372,9 +401,13 @@ public:
     }
     void Read(od::value& v, std::string_view n, OptionalAccess& o) {
         if (IsNull(v)) return;
+        const bool had = o.HasValue();
+        const size_t before = refusedCount;
         o.Emplace();
         Aim aim(*this, &v, {}, true);
         o.VisitValue(aim, n);
+        // A value of the wrong kind leaves an absent value absent.
+        if (!had && refusedCount > before && m_lastRefusedDepth == m_depth) o.Reset();
     }
 
     // Checks a value that no field takes, so that invalid JSON anywhere fails the document.
@@ -504,19 +537,22 @@ private:
         int64_t fast;
         if (v.get_int64().get(fast) == simdjson::SUCCESS) {
             if (fast >= int64_t(L::min()) && (fast < 0 || uint64_t(fast) <= uint64_t(L::max()))) x = I(fast);
-            else Fail(n, IntegerRange<I>());
+            else Refuse(n, IntegerRange<I>(), nullptr);
             return;
         }
         od::json_type type;
         if (auto e = v.type().get(type)) return Invalid(e);
         if (type == od::json_type::null && IsNull(v)) return;
-        if (type != od::json_type::number) return Fail(n, IntegerRange<I>());
+        if (type != od::json_type::number) return Refuse(n, IntegerRange<I>(), &v);
         od::number_type kind;
-        if (auto e = v.get_number_type().get(kind)) return Bad(e, n, IntegerRange<I>());
+        if (auto e = v.get_number_type().get(kind)) return Bad(e, n, IntegerRange<I>(), v);
+        // A successful get consumes the value; a failed one leaves it for the check.
+        bool consumed = false;
         switch (kind) {
             case od::number_type::signed_integer: {
                 int64_t i;
-                if (auto e = v.get_int64().get(i)) return Bad(e, n, IntegerRange<I>());
+                if (auto e = v.get_int64().get(i)) return Bad(e, n, IntegerRange<I>(), v);
+                consumed = true;
                 if (i >= int64_t(L::min()) && (i < 0 || uint64_t(i) <= uint64_t(L::max()))) {
                     x = I(i);
                     return;
@@ -525,7 +561,8 @@ private:
             }
             case od::number_type::unsigned_integer: {
                 uint64_t u;
-                if (auto e = v.get_uint64().get(u)) return Bad(e, n, IntegerRange<I>());
+                if (auto e = v.get_uint64().get(u)) return Bad(e, n, IntegerRange<I>(), v);
+                consumed = true;
                 if (u <= uint64_t(L::max())) {
                     x = I(u);
                     return;
@@ -534,25 +571,50 @@ private:
             }
             case od::number_type::floating_point_number: {
                 double d;
-                if (auto e = v.get_double().get(d)) return Bad(e, n, IntegerRange<I>());
+                if (auto e = v.get_double().get(d)) return Bad(e, n, IntegerRange<I>(), v);
+                consumed = true;
                 if (std::floor(d) == d && d >= double(L::min()) && d < std::ldexp(1.0, L::digits)) {
                     x = I(d);
                     return;
                 }
                 break;
             }
+            default: break;
         }
-        Fail(n, IntegerRange<I>());
+        Refuse(n, IntegerRange<I>(), consumed ? nullptr : &v);
     }
 
+    static bool TypeFault(error_code e) { return e == simdjson::INCORRECT_TYPE || e == simdjson::NUMBER_OUT_OF_RANGE; }
+
     // Up to N float components, by name from an object or by position from an array
-    // of `minCount` to N numbers. Absent members keep their values.
+    // of `minCount` to N numbers. Absent members keep their values. False when the value
+    // is null or unfit (refused with `what`; without `what` the caller refuses it); the
+    // rest of an unfit value is still checked.
     template <size_t N>
     bool Components(od::value& v, std::string_view n, const char* const (&names)[N], size_t minCount, float (&out)[N],
                     const char* what) {
+        auto refuse = [&](od::value* unconsumed) {
+            if (what) Refuse(n, what, unconsumed);
+            else if (unconsumed) Check(*unconsumed, m_depth + 1);
+            return false;
+        };
+        // One component: false (and `bad` set) when it is not a finite float.
+        bool bad = false;
+        auto component = [&](od::value& c, float& into) {
+            double d;
+            if (auto e = Number(c, d)) {
+                if (!TypeFault(e)) return Invalid(e), false;
+                bad = true;
+                Check(c, m_depth + 1);
+                return false;
+            }
+            if (!std::isfinite(float(d))) return bad = true, false;
+            into = float(d);
+            return true;
+        };
         od::json_type type;
         if (auto e = v.type().get(type)) return Invalid(e), false;
-        if (type == od::json_type::null) return IsNull(v) ? false : (Fail(n, what), false);
+        if (type == od::json_type::null) return IsNull(v), false;
         if (type == od::json_type::object) {
             od::object obj;
             if (auto e = v.get_object().get(obj)) return Invalid(e), false;
@@ -563,36 +625,32 @@ private:
                 if (auto e = field.unescaped_key().get(key)) return Invalid(e), false;
                 size_t i = 0;
                 while (i < N && key != names[i]) ++i;
-                if (i == N) {
-                    Check(field.value(), m_depth + 1);
-                    if (failed) return false;
-                    continue;
-                }
                 bool null = false;
-                if (auto e = field.value().is_null().get(null)) return Invalid(e), false;
-                if (null) continue;
-                double d;
-                if (auto e = Number(field.value(), d)) return Bad(e, n, what), false;
-                if (!std::isfinite(float(d))) return Fail(n, what), false;
-                out[i] = float(d);
+                if (i == N || bad) {
+                    Check(field.value(), m_depth + 1);
+                } else if (auto e = field.value().is_null().get(null)) {
+                    return Invalid(e), false;
+                } else if (!null) {
+                    component(field.value(), out[i]);
+                }
+                if (failed) return false;
             }
-            return true;
+            return bad ? refuse(nullptr) : true;
         }
-        if (type != od::json_type::array) return Fail(n, what), false;
+        if (type != od::json_type::array) return refuse(&v);
         od::array arr;
         if (auto e = v.get_array().get(arr)) return Invalid(e), false;
         size_t i = 0;
         for (auto item : arr) {
             od::value element;
             if (auto e = std::move(item).get(element)) return Invalid(e), false;
-            double d;
-            if (i >= N) return Fail(n, what), false;
-            if (auto e = Number(element, d)) return Bad(e, n, what), false;
-            if (!std::isfinite(float(d))) return Fail(n, what), false;
-            out[i++] = float(d);
+            if (i >= N) bad = true;
+            if (bad) Check(element, m_depth + 1);
+            else if (component(element, out[i])) ++i;
+            if (failed) return false;
         }
-        if (i < minCount) return Fail(n, what), false;
-        return true;
+        if (i < minCount) bad = true;
+        return bad ? refuse(nullptr) : true;
     }
 
     template <size_t N, class V>
@@ -607,6 +665,7 @@ private:
     // The names and indices leading to the value being read, for error texts.
     PathPart m_path[kMaxDepth + 2];
     int m_depth = 0;
+    int m_lastRefusedDepth = -1;
     std::vector<std::pair<const std::type_info*, const FieldTable*>> m_tables;
     const std::type_info* m_lastType = nullptr;
     const FieldTable* m_lastTable = nullptr;
@@ -622,7 +681,7 @@ void Aim::On(std::string_view n, X& x) {
 
 }  // namespace
 
-Result<void> ReadJsonRecord(std::string_view text, StructAccess& root) {
+Result<void> ReadJsonRecord(std::string_view text, StructAccess& root, JsonFieldFaults faults) {
     od::parser& parser = json_detail::OnDemandParser();
     od::document doc;
     if (auto e = parser.iterate(json_detail::PaddedCopy(text)).get(doc))
@@ -633,11 +692,16 @@ Result<void> ReadJsonRecord(std::string_view text, StructAccess& root) {
     od::value value;
     if (auto e = doc.get_value().get(value)) return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));
     Reader reader;
+    reader.strict = faults == JsonFieldFaults::FailTheRead;
     reader.Read(value, {}, root);
     // Past the root object only whitespace may follow: the iterator must be at its end.
     if (!reader.failed && doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
         reader.Invalid(simdjson::TRAILING_CONTENT);
     if (reader.failed) return Fail(std::move(reader.error));
+    for (const std::string& r : reader.refused) Log::Warning("ReadJson: " + r + "; it keeps its default");
+    if (reader.refusedCount > reader.refused.size())
+        Log::Warning(Format("ReadJson: {0} more fields of the wrong type keep their defaults",
+                            reader.refusedCount - reader.refused.size()));
     return Ok();
 }
 

@@ -15,10 +15,17 @@
 // - Vec2/Vec3/Vec4/Quat take {"x","y"[,"z"[,"w"]]} or [x, y, ...]; Color {"r","g","b","a"}
 //   or [r, g, b(, a)]; Curve a list of keys, each [time, value, in, out] or
 //   {"time","value","inTangent","outTangent"}. Absent members keep their values.
-// - Text that is not valid JSON, a root that is not an object, or any field of the
-//   wrong shape fails the whole read, with the field's path in the error text
-//   ("field 'assets[3].size': expected a whole number from 0 to 4294967295"). The record
-//   may then hold part of the document and must be thrown away.
+// - Text that is not valid JSON (anywhere, also in members no field takes), or a root
+//   that is not an object, fails the whole read; the record may then hold part of the
+//   document and must be thrown away. A leading UTF-8 byte-order mark is skipped.
+// - A member of the wrong type or out of its field's range (a text for a number, -1 or
+//   1.5 in a uint32_t, an object for a list) is refused on its own: the field keeps its
+//   value (for a fresh record: its default), the rest of the document is read, and the
+//   read logs one warning per refused member with its path ("ReadJson: field
+//   'assets[3].size': expected a whole number from 0 to 4294967295; it keeps its
+//   default"; after 20 of them, one line with the number of the others). Files that a
+//   developer writes by hand for tools and tests may ask for JsonFieldFaults::FailTheRead
+//   instead: the first refused member then fails the read, with that text as its error.
 //
 // Speed: the document is read in one pass (simdjson On-Demand, one parser per thread).
 // Each object's members are matched against a per-record-type table built once from
@@ -35,19 +42,23 @@
 
 namespace vistel {
 
+// What a member of the wrong type or out of range does.
+enum class JsonFieldFaults { KeepTheDefault, FailTheRead };
+
 // Reads `text` into the record behind `root`.
-Result<void> ReadJsonRecord(std::string_view text, StructAccess& root);
+Result<void> ReadJsonRecord(std::string_view text, StructAccess& root,
+                            JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault);
 
 template <HasFields T>
-Result<void> ReadJsonInto(std::string_view text, T& record) {
+Result<void> ReadJsonInto(std::string_view text, T& record, JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault) {
     fields_detail::StructAccessOf<T> access(record);
-    return ReadJsonRecord(text, access);
+    return ReadJsonRecord(text, access, faults);
 }
 
 template <HasFields T>
-Result<T> ReadJson(std::string_view text) {
+Result<T> ReadJson(std::string_view text, JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault) {
     T record{};
-    if (auto r = ReadJsonInto(text, record); !r) return Fail(r.error());
+    if (auto r = ReadJsonInto(text, record, faults); !r) return Fail(r.error());
     return record;
 }
 

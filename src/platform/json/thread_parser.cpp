@@ -6,11 +6,13 @@
 namespace vistel::json_detail {
 
 simdjson::simdjson_result<simdjson::dom::element> ParseDocument(std::string_view text) {
+    text = SkipByteOrderMark(text);
     thread_local simdjson::dom::parser parser;
     return parser.parse(text.data(), text.size(), true);
 }
 
 simdjson::padded_string_view PaddedCopy(std::string_view text) {
+    text = SkipByteOrderMark(text);
     thread_local std::unique_ptr<char[]> buffer;
     thread_local size_t capacity = 0;
     if (!buffer || capacity < text.size()) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "platform/json/json_reader.h"
 #include "platform/json/json_record_writer.h"
 #include "sample_record.h"
+#include "support/log_capture.h"
 
 namespace vistel {
 namespace {
@@ -111,45 +113,110 @@ TEST(ReadJson, WholeNumbersWithinTheFieldsWidth) {
     EXPECT_EQ(d->u, 100u);
     EXPECT_EQ(d->l, 0);
 
-    const char* rejected[] = {
+    // Out of range or not a whole number: refused, the field keeps its default.
+    const char* refused[] = {
         R"({"i":2147483648})", R"({"i":-2147483649})", R"({"i":1.5})",  R"({"u":-1})",
         R"({"u":4294967296})", R"({"u":4294967296.0})", R"({"l":9223372036854775808})",
         R"({"l":9223372036854775808.0})", R"({"i":"1"})", R"({"i":true})",
     };
-    for (const char* doc : rejected) EXPECT_FALSE(ReadJson<Ints>(doc)) << doc;
+    for (const char* doc : refused) {
+        auto logs = test::LogCapture::Install(false);
+        auto read = ReadJson<Ints>(doc);
+        const size_t warnings = logs->Texts(LogType::Warning).size();
+        logs->Uninstall();
+        ASSERT_TRUE(read) << doc;
+        EXPECT_EQ(read->i, 0) << doc;
+        EXPECT_EQ(read->u, 0u) << doc;
+        EXPECT_EQ(read->l, 0) << doc;
+        EXPECT_EQ(warnings, 1u) << doc;
+    }
 }
 
-TEST(ReadJson, WrongShapesFailTheWholeDocumentNamingTheField) {
+// A member of the wrong type is refused on its own: the field keeps its default, the rest
+// of the document is read, and one warning names the member's path.
+TEST(ReadJson, AWrongTypedMemberKeepsItsDefaultAndIsLoggedWithItsPath) {
     struct Case {
-        const char* doc;
-        const char* error;
+        const char* member;  // placed before "precise":2.5
+        std::string warning;
+        std::function<void(Sample&)> expect = [](Sample&) {};
     };
+    const std::string number = "expected a whole number from -2147483648 to 2147483647";
     const Case cases[] = {
-        {R"([])", "the document's root is not an object"},
-        {R"("text")", "the document's root is not an object"},
-        {R"({"flag":"true"})", "field 'flag': expected true or false"},
-        {R"({"count":1.5})", "field 'count': expected a whole number from -2147483648 to 2147483647"},
-        {R"({"stamp":-1})", "field 'stamp': expected a whole number from 0 to 4294967295"},
-        {R"({"ratio":"0.5"})", "field 'ratio': expected a number"},
-        {R"({"ratio":1e39})", "field 'ratio': number out of single-precision range"},
-        {R"({"text":5})", "field 'text': expected a text"},
-        {R"({"v2":[1]})", "field 'v2': expected {\"x\", \"y\"} or [x, y]"},
-        {R"({"v2":{"x":"1"}})", "field 'v2': expected {\"x\", \"y\"} or [x, y]"},
-        {R"({"q":[0,0,0,0]})", "field 'q': expected a rotation (a quaternion of non-zero length)"},
-        {R"({"color":[1,1]})", "field 'color': expected {\"r\", \"g\", \"b\", \"a\"} or [r, g, b(, a)]"},
-        {R"({"curve":[[1]]})", "field 'curve': expected curve keys [time, value, inTangent, outTangent]"},
-        {R"({"names":"a"})", "field 'names': expected an array"},
-        {R"({"names":["a",1]})", "field 'names[1]': expected a text"},
-        {R"({"inner":[]})", "field 'inner': expected an object"},
-        {R"({"inner":{"ids":[1,"x"]}})", "field 'inner.ids[1]': expected a whole number from -2147483648 to 2147483647"},
-        {R"({"maybe":[{},{"x":true}]})", "field 'maybe[1].x': expected a number"},
-        {R"({"maybe":{}})", "field 'maybe': expected an array"},
+        {R"("flag":"true")", "field 'flag': expected true or false"},
+        {R"("count":1.5)", "field 'count': expected a whole number from -2147483648 to 2147483647"},
+        {R"("count":[1])", "field 'count': expected a whole number from -2147483648 to 2147483647"},
+        {R"("stamp":-1)", "field 'stamp': expected a whole number from 0 to 4294967295"},
+        {R"("ratio":"0.5")", "field 'ratio': expected a number"},
+        {R"("ratio":1e39)", "field 'ratio': number out of single-precision range"},
+        {R"("text":{"a":[1,2]})", "field 'text': expected a text"},
+        {R"("v2":[1])", "field 'v2': expected {\"x\", \"y\"} or [x, y]"},
+        {R"("v2":{"x":"1","y":2})", "field 'v2': expected {\"x\", \"y\"} or [x, y]"},  // not half applied
+        {R"("v3":[1,2,3,4,5])", "field 'v3': expected {\"x\", \"y\", \"z\"} or [x, y, z]"},
+        {R"("q":[0,0,0,0])", "field 'q': expected a rotation (a quaternion of non-zero length)"},
+        {R"("color":[1,1])", "field 'color': expected {\"r\", \"g\", \"b\", \"a\"} or [r, g, b(, a)]"},
+        {R"("curve":[[0,0],[1]])", "field 'curve': expected a list of curve keys [time, value, inTangent, outTangent]"},
+        {R"("names":"a")", "field 'names': expected an array"},
+        {R"("names":["a",1,"c"])", "field 'names[1]': expected a text",
+         [](Sample& s) { s.names = {"a", "", "c"}; }},
+        {R"("inner":[])", "field 'inner': expected an object"},
+        {R"("inner":{"ids":[1,"x",3],"x":3})", "field 'inner.ids[1]': " + number,
+         [](Sample& s) {
+             s.inner.ids = {1, 0, 3};
+             s.inner.x = 3;
+         }},
+        {R"("maybe":[{},{"x":true}])", "field 'maybe[1].x': expected a number",
+         [](Sample& s) { s.maybe = std::vector<Sample::Inner>(2); }},
+        {R"("maybe":{})", "field 'maybe': expected an array"},
     };
     for (auto& c : cases) {
-        auto r = ReadJson<Sample>(c.doc);
-        ASSERT_FALSE(r) << c.doc;
-        EXPECT_EQ(r.error(), c.error) << c.doc;
+        SCOPED_TRACE(c.member);
+        auto logs = test::LogCapture::Install(false);
+        const std::string doc = std::string("{") + c.member + R"(,"precise":2.5})";
+        auto r = ReadJson<Sample>(doc);
+        const auto warnings = logs->Texts(LogType::Warning);
+        logs->Uninstall();
+        ASSERT_TRUE(r) << r.error();
+        Sample expected;
+        expected.precise = 2.5;  // read after the refused member
+        c.expect(expected);
+        ExpectSame(*r, expected);
+        EXPECT_EQ(warnings, std::vector<std::string>{"ReadJson: " + c.warning + "; it keeps its default"});
     }
+}
+
+TEST(ReadJson, FilesWrittenByHandMayAskForEveryFaultToFailTheRead) {
+    auto r = ReadJson<Sample>(R"({"precise":1,"inner":{"ids":[1,"x"]}})", JsonFieldFaults::FailTheRead);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "field 'inner.ids[1]': expected a whole number from -2147483648 to 2147483647");
+}
+
+TEST(ReadJson, ManyRefusedMembersAreLoggedOnceEachUpToACount) {
+    std::string doc = R"({"names":[)";
+    for (int i = 0; i < 25; ++i) doc += std::string(i ? "," : "") + std::to_string(i);
+    doc += "]}";
+    auto logs = test::LogCapture::Install(false);
+    auto r = ReadJson<Sample>(doc);
+    const auto warnings = logs->Texts(LogType::Warning);
+    logs->Uninstall();
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->names.size(), 25u);
+    ASSERT_EQ(warnings.size(), 21u);
+    EXPECT_EQ(warnings[19], "ReadJson: field 'names[19]': expected a text; it keeps its default");
+    EXPECT_EQ(warnings[20], "ReadJson: 5 more fields of the wrong type keep their defaults");
+}
+
+TEST(ReadJson, OnlyInvalidJsonOrAWrongRootFailsTheWholeDocument) {
+    for (const char* doc : {R"([])", R"("text")", R"(5)"}) {
+        auto r = ReadJson<Sample>(doc);
+        ASSERT_FALSE(r) << doc;
+        EXPECT_EQ(r.error(), "the document's root is not an object") << doc;
+    }
+    // A byte-order mark before the document is skipped, not part of the JSON.
+    auto marked = ReadJson<Sample>("\xEF\xBB\xBF{\"count\":4}");
+    ASSERT_TRUE(marked) << marked.error();
+    EXPECT_EQ(marked->count, 4);
+    EXPECT_FALSE(ReadJson<Sample>("{\"count\":4,\"text\":\"\xEF\xBB\xBF\"} \xEF\xBB\xBF"))
+        << "only at the start";
     auto bad = ReadJson<Sample>(R"({"count":1,})");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().rfind("not valid JSON: ", 0), 0u) << bad.error();

@@ -73,6 +73,12 @@ TEST(ParseJsonValue, RejectsWhatIsNotExactlyOneJsonValue) {
     EXPECT_FALSE(ParseJsonValue("\"\xff\""));                        // not UTF-8
     EXPECT_FALSE(ParseJsonValue(std::string(5000, '[') + std::string(5000, ']')));  // too deep
     EXPECT_FALSE(ParseJsonValue("1e999"));
+    // A byte-order mark is skipped before the value, and only there.
+    auto marked = ParseJsonValue("\xEF\xBB\xBF{\"a\":1}");
+    ASSERT_TRUE(marked) << marked.error();
+    EXPECT_EQ(*marked->As<FieldMap>()->front().second.As<int64_t>(), 1);
+    EXPECT_FALSE(ParseJsonValue("\xEF\xBB\xBF"));
+    EXPECT_FALSE(ParseJsonValue("1 \xEF\xBB\xBF"));
 }
 
 TEST(WriteJson, CapturedFieldsWrittenAndReadBackApplyToTheSameValues) {
