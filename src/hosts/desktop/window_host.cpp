@@ -3,11 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 
 #include "platform/ar/ar_device.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/simulated_ar_provider.h"
 #include "platform/core/engine.h"
+#include "platform/device/application.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
 #include "platform/log/log.h"
@@ -15,13 +18,25 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_target.h"
 #include "platform/render/ui_batcher.h"
+#include "platform/store/files.h"
 #include "platform/ui/ui_system.h"
 
 namespace vistel {
 
 namespace {
-constexpr int kFirstFinger = 0, kSecondFinger = 1;
+constexpr int kFirstFinger = 0, kSecondFinger = 1, kWheelFingers = 2;
+// The wheel pinch: the fingers start a quarter of the screen's width apart, one wheel
+// step spreads them by an eighth of that, and they are lifted when the wheel has
+// rested this long.
+constexpr float kWheelStartShare = 0.25f, kWheelStepShare = 0.125f;
+constexpr uint64_t kWheelRestMs = 250;
+
+// A screen point as scripts write it: logical pixels from the top left.
+std::string ScriptPoint(Vec2 screen) {
+    return std::to_string(int(std::lround(screen.x))) + "," +
+           std::to_string(int(std::lround(float(Screen::height()) - screen.y)));
 }
+}  // namespace
 
 WindowHost::~WindowHost() {
     if (m_renderSystem)
@@ -150,15 +165,21 @@ void WindowHost::MouseDown(Vec2 window, SecondFingerMode mode) {
     Input::MouseMove(p);
     if (m_fingerDown) return;
     m_fingerDown = true;
+    m_moves = 0;
     m_second = mode;
     Input::FingerDown(kFirstFinger, p);
-    if (m_second != SecondFingerMode::None) Input::FingerDown(kSecondFinger, SecondFinger(p));
+    Log::Info("WindowHost: finger {0} down at {1}", kFirstFinger, ScriptPoint(p));
+    if (m_second != SecondFingerMode::None) {
+        Input::FingerDown(kSecondFinger, SecondFinger(p));
+        Log::Info("WindowHost: finger {0} down at {1}", kSecondFinger, ScriptPoint(SecondFinger(p)));
+    }
 }
 
 void WindowHost::MouseMove(Vec2 window) {
     const Vec2 p = WindowToScreen(window);
     Input::MouseMove(p);
     if (!m_fingerDown) return;
+    ++m_moves;
     Input::FingerMove(kFirstFinger, p);
     if (m_second != SecondFingerMode::None) Input::FingerMove(kSecondFinger, SecondFinger(p));
 }
@@ -169,8 +190,94 @@ void WindowHost::MouseUp(Vec2 window) {
     if (!m_fingerDown) return;
     m_fingerDown = false;
     Input::FingerUp(kFirstFinger, p);
-    if (m_second != SecondFingerMode::None) Input::FingerUp(kSecondFinger, SecondFinger(p));
+    Log::Info("WindowHost: finger {0} up at {1} after {2} moves", kFirstFinger, ScriptPoint(p), m_moves);
+    if (m_second != SecondFingerMode::None) {
+        Input::FingerUp(kSecondFinger, SecondFinger(p));
+        Log::Info("WindowHost: finger {0} up at {1} after {2} moves", kSecondFinger, ScriptPoint(SecondFinger(p)),
+                  m_moves);
+    }
     m_second = SecondFingerMode::None;
+}
+
+void WindowHost::Wheel(Vec2 window, float y, uint64_t ticks) {
+    if (y == 0) return;
+    m_wheel.last = ticks;
+    if (!m_wheel.active) {
+        // The fingers go down in one frame and spread from the next on, so that the
+        // frame of their Began already has them where they started.
+        m_wheel.active = true;
+        m_wheel.fresh = true;
+        m_wheel.centre = WindowToScreen(window);
+        m_wheel.distance = m_wheel.target = float(m_width) * kWheelStartShare;
+        for (int i = 0; i < 2; ++i) {
+            const Vec2 at = m_wheel.centre + Vec2((i == 0 ? -0.5f : 0.5f) * m_wheel.distance, 0);
+            Input::FingerDown(kWheelFingers + i, at);
+        }
+        Log::Info("WindowHost: wheel pinch at {0}", ScriptPoint(m_wheel.centre));
+    }
+    // The fingers never meet: they stop one step apart.
+    const float step = float(m_width) * kWheelStartShare * kWheelStepShare;
+    m_wheel.target = std::max(step, m_wheel.target + y * step);
+}
+
+void WindowHost::WheelRest(uint64_t ticks) {
+    if (!m_wheel.active) return;
+    auto finger = [&](int i) { return m_wheel.centre + Vec2((i == 0 ? -0.5f : 0.5f) * m_wheel.distance, 0); };
+    if (ticks - m_wheel.last >= kWheelRestMs) {
+        for (int i = 0; i < 2; ++i) Input::FingerUp(kWheelFingers + i, finger(i));
+        Log::Info("WindowHost: wheel pinch ended {0} pixels apart", int(std::lround(m_wheel.distance)));
+        m_wheel.active = false;
+        return;
+    }
+    if (m_wheel.fresh || m_wheel.target == m_wheel.distance) {
+        m_wheel.fresh = false;
+        return;
+    }
+    m_wheel.distance = m_wheel.target;
+    for (int i = 0; i < 2; ++i) Input::FingerMove(kWheelFingers + i, finger(i));
+}
+
+Result<std::string> WindowHost::SaveShot() {
+    const std::string folder = Files::Join(Files::DataPath(), "shots");
+    if (auto made = Files::MakeDirs(folder); !made) return Fail(made.error());
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string path = Files::Join(folder, std::string("shot-") + stamp + "-" + std::to_string(++m_shots) + ".png");
+    if (auto saved = SavePng(path); !saved) return Fail(saved.error());
+    return path;
+}
+
+void WindowHost::Key(int sym, bool repeat) {
+    // A held key repeats for editing, never for the application's events.
+    if (repeat && sym != SDLK_BACKSPACE) return;
+    switch (sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: Input::PressKey(KeyCode::Return); break;
+        case SDLK_BACKSPACE: Input::PressKey(KeyCode::Backspace); break;
+        case SDLK_ESCAPE: Input::PressKey(KeyCode::Escape); break;
+        case SDLK_TAB: Input::PressKey(KeyCode::Tab); break;
+        case SDLK_F5:
+            if (Application::isPaused()) {
+                Log::Info("WindowHost: resume");
+                Application::Resume();
+            } else {
+                Log::Info("WindowHost: pause");
+                Application::Pause();
+            }
+            break;
+        case SDLK_F6:
+            Log::Info("WindowHost: low memory");
+            Application::NotifyLowMemory();
+            break;
+        case SDLK_F12:
+            if (auto shot = SaveShot()) Log::Info("WindowHost: picture {0}", *shot);
+            else Log::Error("WindowHost: picture: {0}", shot.error());
+            break;
+        default: break;
+    }
 }
 
 bool WindowHost::PumpEvents() {
@@ -181,35 +288,42 @@ bool WindowHost::PumpEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closed = true;
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    const SDL_Keymod mods = SDL_GetModState();
-                    SecondFingerMode mode = (mods & (KMOD_CTRL | KMOD_GUI)) ? SecondFingerMode::Mirror
-                                            : (mods & KMOD_SHIFT)          ? SecondFingerMode::Offset
-                                                                           : SecondFingerMode::None;
-                    MouseDown({float(e.button.x), float(e.button.y)}, mode);
-                }
+            case SDL_MOUSEBUTTONDOWN: {
+                const Uint8 b = e.button.button;
+                if ((b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT) || m_fingerDown) break;
+                const SDL_Keymod mods = SDL_GetModState();
+                SecondFingerMode mode = b == SDL_BUTTON_RIGHT || (mods & (KMOD_CTRL | KMOD_GUI)) ? SecondFingerMode::Mirror
+                                        : (mods & KMOD_SHIFT)                                    ? SecondFingerMode::Offset
+                                                                                                 : SecondFingerMode::None;
+                m_pressButton = b;
+                MouseDown({float(e.button.x), float(e.button.y)}, mode);
                 break;
+            }
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) MouseUp({float(e.button.x), float(e.button.y)});
+                if (m_fingerDown && e.button.button == m_pressButton) MouseUp({float(e.button.x), float(e.button.y)});
                 break;
             case SDL_MOUSEMOTION: MouseMove({float(e.motion.x), float(e.motion.y)}); break;
-            case SDL_MOUSEWHEEL: Input::MouseScroll({e.wheel.preciseX, e.wheel.preciseY}); break;
+            case SDL_MOUSEWHEEL: {
+                const bool sideways = e.wheel.preciseX != 0 || (SDL_GetModState() & KMOD_SHIFT);
+                if (sideways) {
+                    Input::MouseScroll({e.wheel.preciseX != 0 ? e.wheel.preciseX : e.wheel.preciseY, 0});
+                    break;
+                }
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                const float y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                Wheel({float(mx), float(my)}, y, SDL_GetTicks64());
+                break;
+            }
             case SDL_TEXTINPUT: Input::TypeText(e.text.text); break;
             case SDL_KEYDOWN:
-                switch (e.key.keysym.sym) {
-                    case SDLK_RETURN:
-                    case SDLK_KP_ENTER: Input::PressKey(KeyCode::Return); break;
-                    case SDLK_BACKSPACE: Input::PressKey(KeyCode::Backspace); break;
-                    case SDLK_ESCAPE: Input::PressKey(KeyCode::Escape); break;
-                    case SDLK_TAB: Input::PressKey(KeyCode::Tab); break;
-                    default: break;
-                }
+                Key(e.key.keysym.sym, e.key.repeat != 0);
                 break;
             default: break;
         }
     }
     WalkArCamera();
+    WheelRest(SDL_GetTicks64());
     return !m_closed;
 }
 

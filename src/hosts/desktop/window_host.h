@@ -8,12 +8,21 @@
 //
 // Input, in the application's screen pixels:
 // - the left mouse button is one finger (finger 0): down, moves while held, up;
-// - with Ctrl (or Cmd) held when pressing, a second finger (finger 1) mirrors the
-//   first about the screen centre: pinch and turn;
+// - the right button, or the left one with Ctrl (or Cmd) held when pressing, adds a
+//   second finger (finger 1) that mirrors the first about the screen centre: pinch
+//   and turn with one mouse;
 // - with Shift held when pressing, a second finger follows the first at a fixed
 //   offset: two-finger moves;
-// - the mouse position is fed as the pointer position (hover), the wheel scrolls,
-//   typed text and Return/Backspace/Escape/Tab reach text inputs;
+// - the wheel is a pinch about the pointer (fingers 2 and 3, spreading as the wheel
+//   turns away from the user, lifted once the wheel rests for a quarter second); the
+//   sideways wheel, or the wheel with Shift, scrolls;
+// - the mouse position is fed as the pointer position (hover); typed text and
+//   Return/Backspace/Escape/Tab reach text inputs;
+// - F5 pauses the application and resumes it again (as a phone delivers it), F6 is
+//   the system's low-memory notification, F12 writes a picture of the last frame into
+//   the data folder's shots/.
+// Fingers going down and up are logged with their place in logical pixels from the
+// top left, as scripts write them.
 // - while a simulated AR session runs, W/S walk the phone forward and back, A/D step
 //   sideways (1 m/s), the left and right arrows turn it (60°/s) and the up and down
 //   arrows tilt it (45°/s).
@@ -77,12 +86,19 @@ public:
     void MouseDown(Vec2 window, SecondFingerMode mode);
     void MouseMove(Vec2 window);
     void MouseUp(Vec2 window);
+    // One step of the wheel (y > 0: away from the user) at the pointer's window position;
+    // `ticks` is the time in milliseconds. WheelRest lifts the fingers once it rests.
+    void Wheel(Vec2 window, float y, uint64_t ticks);
+    void WheelRest(uint64_t ticks);
+    // Writes a picture of the last frame into the data folder's shots/ (F12).
+    Result<std::string> SaveShot();
 
 private:
     WindowHost() = default;
     void DrawFrame();
     // Moves the simulated AR camera by the held keys.
     void WalkArCamera();
+    void Key(int sym, bool repeat);
 
     void* m_window = nullptr;   // SDL_Window
     void* m_glContext = nullptr;
@@ -92,8 +108,18 @@ private:
     uint64_t m_renderSystem = 0;
     int m_width = 0, m_height = 0;
     bool m_fingerDown = false;
+    int m_pressButton = 0;  // the mouse button that put the finger down
+    int m_moves = 0;        // moves of the finger since it went down
     SecondFingerMode m_second = SecondFingerMode::None;
     Vec2 m_offset{200, 0};
+    struct WheelPinch {
+        bool active = false;
+        bool fresh = false;  // went down during this pump of events
+        Vec2 centre{0, 0};
+        float distance = 0, target = 0;
+        uint64_t last = 0;  // ticks of the last wheel step
+    } m_wheel;
+    int m_shots = 0;
     bool m_closed = false;
     uint32_t m_lastWalk = 0;  // SDL ticks of the last camera walk
 };

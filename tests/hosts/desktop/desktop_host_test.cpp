@@ -1,6 +1,8 @@
 // The desktop hosts without a display: the offscreen host through EGL, the window
 // host on SDL's offscreen video driver (an EGL context with no window system).
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "platform/media/texture.h"
 #include "platform/render/offscreen_renderer.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/png_io.h"
+#include "platform/store/files.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -177,6 +181,76 @@ TEST_F(WindowHostTest, AModifierAddsASecondFinger) {
         Frame();
         EXPECT_EQ(Input::touchCount(), 0);
     }
+}
+
+TEST_F(WindowHostTest, TheRightButtonAloneIsAMirroredSecondFinger) {
+    // What PumpEvents does for a right-button press: the mirror, whatever the modifiers.
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_RIGHT;
+    press.button.x = 20;
+    press.button.y = 180;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).position, Vec2(20, 20));
+    EXPECT_EQ(Input::GetTouch(1).position, Vec2(80, 180));
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.button = SDL_BUTTON_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&release), 1);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary) << "only the button that pressed lifts the fingers";
+    release.button.button = SDL_BUTTON_RIGHT;
+    ASSERT_EQ(SDL_PushEvent(&release), 1);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);
+    EXPECT_TRUE(logs->Has("WindowHost: finger 1 down at 80,20"));
+    EXPECT_TRUE(logs->Has("WindowHost: finger 1 up at 80,20 after 0 moves"));
+}
+
+TEST_F(WindowHostTest, TheWheelIsAPinchAboutThePointer) {
+    // Without PumpEvents, so that the wheel's rest follows the ticks given here.
+    auto frame = [&](uint64_t ticks) {
+        window->WheelRest(ticks);
+        Step();
+    };
+    // A 100-pixel wide screen: the fingers start 25 apart and a step spreads them by 3.125.
+    window->Wheel({50, 100}, 1, 1000);
+    window->Wheel({50, 100}, 1, 1010);
+    frame(1010);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, Vec2(37.5f, 100));
+    EXPECT_EQ(Input::GetTouch(1).position, Vec2(62.5f, 100));
+    frame(1020);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(1).position - Input::GetTouch(0).position, Vec2(31.25f, 0));
+    window->Wheel({50, 100}, -3, 1100);
+    frame(1110);
+    EXPECT_EQ(Input::GetTouch(1).position - Input::GetTouch(0).position, Vec2(21.875f, 0));
+    frame(1200);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    frame(1350);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended) << "lifted once the wheel rested a quarter second";
+    window->Wheel({50, 100}, -100, 2000);
+    frame(2000);
+    frame(2010);
+    EXPECT_EQ(Input::GetTouch(1).position - Input::GetTouch(0).position, Vec2(3.125f, 0)) << "never closer than a step";
+}
+
+TEST_F(WindowHostTest, F12WritesAPictureIntoTheDataFolder) {
+    const std::string data = testing::TempDir() + "vistel-window-shots-" + std::to_string(getpid());
+    Files::SetDataPath(data);
+    Frame();
+    auto shot = window->SaveShot();
+    ASSERT_TRUE(shot) << shot.error();
+    EXPECT_EQ(shot->rfind(data + "/shots/shot-", 0), 0u) << *shot;
+    auto png = ReadPng(*shot);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ(png->pixels, window->Capture().pixels);
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace
