@@ -1,62 +1,57 @@
 #!/usr/bin/env bash
 # The application's runs against the served demo catalogue (called by run-demo.sh once
-# the server is up): a first run on a new data folder (credentials when the server asks
+# the servers are up): a first run on a new data folder (credentials when the server asks
 # for them, language EN, consent given), a warm start, and an offline start; pictures of
 # the screens of the first run; a summary a person can read.
 #
-#   demo/run-app.sh BUILD_DIR      with VISTEL_DEMO_HOST, VISTEL_DEMO_CA set (and
-#                                  VISTEL_DEMO_PASSWORD_FILE when the server asks for a login)
+#   demo/run-app.sh BUILD_DIR      with VISTEL_DEMO_HOST, VISTEL_DEMO_CA, VISTEL_DEMO_ANALYTICS
+#                                  and VISTEL_DEMO_APP_KEY set (and VISTEL_DEMO_PASSWORD_FILE
+#                                  when the server asks for a login)
 set -euo pipefail
 
 BUILD="$(cd "$1" && pwd)"
 BIN="$BUILD/bin" WORK="$BUILD/demo"
 : "${VISTEL_DEMO_HOST:?the content host}" "${VISTEL_DEMO_CA:?the CA file}"
+: "${VISTEL_DEMO_ANALYTICS:?the Countly host}" "${VISTEL_DEMO_APP_KEY:?the application key}"
 DATA="$WORK/data" SHOTS="$WORK/shots" LOGS="$WORK/logs"
 rm -rf "$DATA" "$SHOTS" "$LOGS"
 mkdir -p "$LOGS"
-
-# A Countly endpoint on loopback, with the content server's CA, takes the usage reports.
-"$BIN/vistel-countly" --tls-dir "$(dirname "$VISTEL_DEMO_CA")" > "$WORK/countly.out" 2> "$WORK/countly.log" &
-COUNTLY_PID=$!
-stop_countly() { kill -TERM "$COUNTLY_PID" 2>/dev/null || true; wait "$COUNTLY_PID" 2>/dev/null || true; }
-trap stop_countly EXIT
-ANALYTICS=""
-for _ in $(seq 100); do
-  ANALYTICS="$(sed -n 's|^listening on https://\(.*\)/i$|\1|p' "$WORK/countly.out")"
-  [ -n "$ANALYTICS" ] && break
-  sleep 0.1
-done
-[ -n "$ANALYTICS" ] || { echo "run-app: vistel-countly did not start" >&2; cat "$WORK/countly.log" >&2; exit 1; }
-# A fresh application key for the run: a setting, never a built-in value.
-APP_KEY="$(head -c 20 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+# The Countly endpoint's requests so far: this script counts only those of its own runs.
+COUNTLY_BEFORE=$(wc -l < "$WORK/countly.out")
 
 COMMON=(--headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA"
-        --analytics-host "$ANALYTICS" --app-key "$APP_KEY" --data-dir "$DATA" --until main --timeout 60)
+        --analytics-host "$VISTEL_DEMO_ANALYTICS" --app-key "$VISTEL_DEMO_APP_KEY" --data-dir "$DATA"
+        --until main --timeout 60)
 # The password is never stored, so every start with a network signs in again.
 LOGIN="continue=yes"
 if [ -n "${VISTEL_DEMO_PASSWORD_FILE:-}" ]; then LOGIN="user=demo,pass-file=$VISTEL_DEMO_PASSWORD_FILE"; fi
 
 run() {  # NAME ARGS...: one run of the application, its log in $LOGS/NAME.log
-  local name=$1; shift
-  if ! "$BIN/vistel" run "${COMMON[@]}" "$@" 2> "$LOGS/$name.log"; then
-    echo "run-app: the $name run did not reach the main scene; its log: $LOGS/$name.log" >&2
-    tail -20 "$LOGS/$name.log" >&2
+  local name=$1 rc=0
+  shift
+  "$BIN/vistel" run "${COMMON[@]}" "$@" 2> "$LOGS/$name.log" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "run-app: the $name run did not reach the main scene (exit $rc): $(tail -1 "$LOGS/$name.log")" >&2
+    echo "run-app: its whole log: $LOGS/$name.log" >&2
     exit 1
   fi
 }
 stage_time() { sed -n "s/^Log: vistel: stage $2 reached after \([0-9.]*\) s$/\1/p" "$LOGS/$1.log" | head -1; }
 downloads() { sed -n 's/^Log: vistel: downloaded \([0-9]*\) files, \([0-9]*\) bytes$/\1 files, \2 bytes/p' "$LOGS/$1.log"; }
+listed() { sed -n 's/^Log: vistel: \([0-9]* files listed.*\)$/\1/p' "$LOGS/$1.log"; }
 
 run first --answer "$LOGIN,lang=EN,consent=yes" --screenshots "$SHOTS"
 run warm --answer "$LOGIN"
 run offline --network offline
 
 printf '\nThe application against it (logs in %s)\n' "$LOGS"
-printf '  %-8s %-24s %-16s %s\n' run downloaded "config ready" "main scene"
+printf '  %-8s %-22s %-14s %s\n' run downloaded "config ready" "main scene"
 for r in first warm offline; do
-  printf '  %-8s %-24s %-16s %s\n' "$r" "$(downloads $r)" "$(printf '%.2f s' "$(stage_time $r config-ready)")" \
+  printf '  %-8s %-22s %-14s %s\n' "$r" "$(downloads $r)" "$(printf '%.2f s' "$(stage_time $r config-ready)")" \
     "$(printf '%.2f s' "$(stage_time $r main)")"
+  echo "           $(listed $r)"
 done
+echo "  (a start fetches the configuration files; pictures are fetched when they are shown)"
 # What the application cached of the configuration: its languages and the grid's products.
 CONFIG="$DATA/vistel/config_vistel.json"
 python3 - "$CONFIG" <<'PY'
@@ -68,12 +63,8 @@ names = [p.get(kinds[p.get("type", 0)], {}).get("name") if p.get("type", 0) in k
 print("  languages   " + ", ".join(config.get("languages", [])))
 print("  grid        " + ", ".join(n for n in names if n))
 PY
-stop_countly
-trap - EXIT
-kinds() { grep -o "$1" "$WORK/countly.out" | wc -l | tr -d ' '; }
+kinds() { tail -n +"$((COUNTLY_BEFORE + 1))" "$WORK/countly.out" | grep -o "$1" | wc -l | tr -d ' '; }
 echo "  analytics   begin_session $(kinds begin_session=), events $(kinds events=), end_session $(kinds end_session=) (requests in $WORK/countly.out)"
-echo "  pictures"
-for s in loading prompt language welcome main; do
-  [ -f "$SHOTS/$s.png" ] && echo "    $SHOTS/$s.png"
-done
+echo "  pictures of the first run, one per stage"
+sed -n 's/^Log: vistel: picture //p' "$LOGS/first.log" | sed 's/^/    /'
 exit 0

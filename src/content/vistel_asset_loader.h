@@ -107,7 +107,8 @@ public:
     std::string configProductFilenamePrefix = "config_";
     std::string configStringsFilenamePrefix = "strings_";
     std::string configSuffix = ".json";
-    std::string ConfigPrefKey = "config";
+    std::string ConfigPrefKey = DefaultConfigPrefKey;
+    static constexpr const char* DefaultConfigPrefKey = "config";
     Ref<CountlyOptOut> countlyOptOut;
     float restartARDelay = 0.5f;
 

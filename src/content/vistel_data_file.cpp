@@ -83,12 +83,14 @@ void VistelDataFile::CheckCache() {
     auto length = Files::Size(local);
     if (!length && !Files::Exists(local)) {
         Log::Warning("CheckCache {0} not in cache", filename);
+        CheckedAs(CacheHistory::Missing);
         downloadedBytes = 0;
         IsCached = false;
         return;
     }
     if (!Network::IsReachable()) {
         Log::Warning("CheckCache {0} offline, using cached file", filename);
+        CheckedAs(CacheHistory::Current);
         IsCached = true;
         Log::Info("CheckCache {0} in cache", filename);
         return;
@@ -107,6 +109,7 @@ void VistelDataFile::CheckCache() {
         Log::Warning("CheckCache {0} has different updated_at", filename);
     }
     if (current) {
+        CheckedAs(CacheHistory::Current);
         IsCached = true;
         Log::Info("CheckCache {0} in cache", filename);
         return;
@@ -114,7 +117,13 @@ void VistelDataFile::CheckCache() {
     Files::Remove(local);
     downloadedBytes = 0;
     Log::Warning("CheckCache {0} removed old version", filename);
+    CheckedAs(CacheHistory::Changed);
     IsCached = false;
+}
+
+void VistelDataFile::CheckedAs(CacheHistory finding) {
+    const CacheHistory now = m_history.load();
+    if (now != CacheHistory::DownloadedNew && now != CacheHistory::DownloadedChanged) m_history = finding;
 }
 
 void VistelDataFile::SavePrefs() {
@@ -130,24 +139,25 @@ void VistelDataFile::SavePendingPrefs() {
 }
 
 namespace {
-uint32_t DecodeUint(std::string_view text) {
-    auto bytes = Base64Decode(text);
-    if (!bytes || bytes->size() < 4) return 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
 // A default no stored stamp can equal: Base64 never holds a control character.
 constexpr std::string_view kAbsent = "\x01";
 }  // namespace
 
-uint32_t VistelDataFile::GetUint(const std::string& key) { return DecodeUint(Prefs::GetString(key)); }
+std::optional<uint32_t> VistelDataFile::DecodeUint(std::string_view text) {
+    auto bytes = Base64Decode(text);
+    if (!bytes || bytes->size() < 4) return std::nullopt;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+uint32_t VistelDataFile::GetUint(const std::string& key) { return DecodeUint(Prefs::GetString(key)).value_or(0); }
 
 std::optional<uint32_t> VistelDataFile::StoredUint(const std::string& key) {
     // One lookup instead of HasKey and then GetString: the store is asked thousands of times
     // in a row at start.
     const std::string text = Prefs::GetString(key, kAbsent);
     if (text == kAbsent) return Prefs::HasKey(key) ? std::optional<uint32_t>(0) : std::nullopt;
-    return DecodeUint(text);
+    return DecodeUint(text).value_or(0);
 }
 
 void VistelDataFile::SetUint(const std::string& key, uint32_t value) {

@@ -88,6 +88,11 @@ public:
     std::atomic<bool> PrefsNeedSaving{false};
 
     uint64_t DownloadedBytes() const { return downloadedBytes.load(); }
+
+    // What this process has done with the file, for reports: the finding of its last cache
+    // check, until a download caches it; that is kept, whatever later checks find.
+    enum class CacheHistory : uint8_t { Unchecked, Current, Missing, Changed, DownloadedNew, DownloadedChanged };
+    CacheHistory History() const { return m_history.load(); }
     // The text of the final failure; once set it is never cleared.
     std::optional<std::string> ErrorText() const;
 
@@ -96,8 +101,11 @@ public:
     std::string BaseLocalFilename() const { return LocalFilename(); }
     // The content endpoint + `path`.
     std::string DownloadUrl() const;
-    std::string PrefChecksumKey() const { return "checksum" + slug; }
-    std::string PrefUpdatedAtKey() const { return "updated_at" + slug; }
+    // The stored cache stamps: these prefixes followed by `slug`.
+    static constexpr std::string_view ChecksumPrefKeyPrefix = "checksum";
+    static constexpr std::string_view UpdatedAtPrefKeyPrefix = "updated_at";
+    std::string PrefChecksumKey() const { return std::string(ChecksumPrefKeyPrefix) + slug; }
+    std::string PrefUpdatedAtKey() const { return std::string(UpdatedAtPrefKeyPrefix) + slug; }
     // `filename` is a plain name (Files::IsPlainName).
     bool HasSafeFilename() const;
 
@@ -120,6 +128,9 @@ public:
     // A 32-bit stamp in the preference store: Base64 of its four bytes, little-endian.
     static uint32_t GetUint(const std::string& key);
     static void SetUint(const std::string& key, uint32_t value);
+    // The stamp a stored text encodes (its first four bytes); none when it is not Base64
+    // of at least four bytes.
+    static std::optional<uint32_t> DecodeUint(std::string_view text);
 
     // The "x-error" header's code (the text before its first blank, in decimal); 0 when
     // absent or not a number.
@@ -164,6 +175,8 @@ private:
     // Ends the running download (guarded by the class-wide download lock).
     // Made for each download: a record that never downloads (most of a long list) allocates nothing here.
     std::stop_source m_stop{std::nostopstate};
+    std::atomic<CacheHistory> m_history{CacheHistory::Unchecked};
+    void CheckedAs(CacheHistory finding);
 };
 
 }  // namespace vistel

@@ -219,6 +219,7 @@ void VistelDataFile::DownloadThread(const Job& job) {
             Log::Info("VistelDataFile.DownloadThread: {0} takes the copy another entry of {1} has just downloaded", slug,
                       filename);
             downloadedBytes = size;
+            m_history = CacheHistory::Current;
             return cached();
         }
     }
@@ -315,6 +316,8 @@ void VistelDataFile::DownloadThread(const Job& job) {
             claim.SetCommitted(stamps);
             s_completedFiles.fetch_add(1);
             s_completedBytes.fetch_add(size);
+            m_history = m_history.load() == CacheHistory::Changed ? CacheHistory::DownloadedChanged
+                                                                  : CacheHistory::DownloadedNew;
             return cached();
         }
         out->Discard();

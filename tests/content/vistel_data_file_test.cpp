@@ -342,21 +342,26 @@ TEST_F(VistelDataFileTest, CheckCacheCases) {
         bool kept;
         uint64_t bytes;
         std::vector<std::string> lines;
+        VistelDataFile::CacheHistory history;
     };
+    using H = VistelDataFile::CacheHistory;
     const std::string five = "12345";
     const std::vector<Row> rows = {
-        {"not in cache", std::nullopt, 5, 1234, 5678, true, false, false, 0, {"CheckCache k.bin not in cache"}},
+        {"not in cache", std::nullopt, 5, 1234, 5678, true, false, false, 0, {"CheckCache k.bin not in cache"}, H::Missing},
         {"offline, wrong length", five, 9, std::nullopt, std::nullopt, false, true, true, 0,
-         {"CheckCache k.bin offline, using cached file", "CheckCache k.bin in cache"}},
-        {"no stored checksum", five, 5, std::nullopt, 5678, true, false, false, 0, {"CheckCache k.bin removed old version"}},
+         {"CheckCache k.bin offline, using cached file", "CheckCache k.bin in cache"}, H::Current},
+        {"no stored checksum", five, 5, std::nullopt, 5678, true, false, false, 0, {"CheckCache k.bin removed old version"},
+         H::Changed},
         {"different size", five, 10, 1234, 5678, true, false, false, 0,
-         {"CheckCache k.bin has different size 5 on disk, 10 in config", "CheckCache k.bin removed old version"}},
+         {"CheckCache k.bin has different size 5 on disk, 10 in config", "CheckCache k.bin removed old version"},
+         H::Changed},
         {"different checksum", five, 5, 99, 5678, true, false, false, 0,
-         {"CheckCache k.bin has different checksum", "CheckCache k.bin removed old version"}},
-        {"checksum equal, no updated_at", five, 5, 1234, std::nullopt, true, true, true, 5, {"CheckCache k.bin in cache"}},
-        {"both equal", five, 5, 1234, 5678, true, true, true, 5, {"CheckCache k.bin in cache"}},
+         {"CheckCache k.bin has different checksum", "CheckCache k.bin removed old version"}, H::Changed},
+        {"checksum equal, no updated_at", five, 5, 1234, std::nullopt, true, true, true, 5, {"CheckCache k.bin in cache"},
+         H::Current},
+        {"both equal", five, 5, 1234, 5678, true, true, true, 5, {"CheckCache k.bin in cache"}, H::Current},
         {"different updated_at", five, 5, 1234, 1, true, false, false, 0,
-         {"CheckCache k.bin has different updated_at", "CheckCache k.bin removed old version"}},
+         {"CheckCache k.bin has different updated_at", "CheckCache k.bin removed old version"}, H::Changed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -382,6 +387,7 @@ TEST_F(VistelDataFileTest, CheckCacheCases) {
         EXPECT_EQ(Files::Exists(f->LocalFilename()), row.kept);
         EXPECT_EQ(f->DownloadedBytes(), row.bytes);
         EXPECT_EQ(logs->Texts(), row.lines);
+        EXPECT_EQ(f->History(), row.history);
     }
 }
 
@@ -412,29 +418,36 @@ TEST_F(VistelDataFileTest, StampsAreBase64OfFourLittleEndianBytes) {
 }
 
 TEST_F(VistelDataFileTest, AFreshCopyCountsOnlineOnceItsStampsAreSaved) {
+    using H = VistelDataFile::CacheHistory;
     // The record that downloaded a copy saves its stamps before it checks it again.
     auto kept = Listed("kept.json", "{\"v\":2}");
     ASSERT_TRUE(kept->Download(true, std::nullopt));
+    EXPECT_EQ(kept->History(), H::DownloadedNew);
     kept->CheckCache();
     EXPECT_TRUE(kept->IsCached.load());
     EXPECT_FALSE(kept->PrefsNeedSaving.load());
     EXPECT_EQ(VistelDataFile::GetUint(kept->PrefChecksumKey()), 1234u);
     EXPECT_TRUE(Files::Exists(kept->LocalFilename()));
+    EXPECT_EQ(kept->History(), H::DownloadedNew) << "a download stays in the history";
 
     auto f = Listed("cfg.json", "{\"v\":1}");
+    EXPECT_EQ(f->History(), H::Unchecked);
     ASSERT_TRUE(f->Download(true, std::nullopt));
     // A copy that no record has saved stamps for is not trusted.
     auto unsaved = Listed("cfg.json", "{\"v\":1}");
     unsaved->CheckCache();
     EXPECT_FALSE(unsaved->IsCached.load());
     EXPECT_FALSE(Files::Exists(f->LocalFilename()));
+    EXPECT_EQ(unsaved->History(), H::Changed);
 
     ASSERT_TRUE(unsaved->Download(true, std::nullopt));
     unsaved->SavePrefs();
+    EXPECT_EQ(unsaved->History(), H::DownloadedChanged);
     auto saved = Listed("cfg.json", "{\"v\":1}");
     saved->CheckCache();
     EXPECT_TRUE(saved->IsCached.load());
     EXPECT_EQ(saved->DownloadedBytes(), 7u);
+    EXPECT_EQ(saved->History(), H::Current);
 }
 
 // ---- refused file names ----

@@ -12,6 +12,7 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "hosts/cli/answers.h"
+#include "hosts/cli/report.h"
 #include "hosts/cli/script.h"
 #include "hosts/cli/script_runner.h"
 #include "hosts/cli/stages.h"
@@ -231,6 +232,7 @@ int RunApplication(const RunOptions& options) {
         Application::Quit();
         auto totals = VistelDataFile::CompletedDownloads();
         Log::Info("vistel: downloaded {0} files, {1} bytes", totals.files, totals.bytes);
+        Log::Info("vistel: {0}", AssetListReport());
         VistelDataFile::AbortDownloads(std::chrono::seconds(5));
         VistelAssetLoader::WaitForBatchThreads(5000);
     }

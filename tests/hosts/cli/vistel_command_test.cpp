@@ -158,7 +158,7 @@ protected:
         auto started = devserver::DevServer::Start({});
         ASSERT_TRUE(started) << started.error();
         content = std::move(*started);
-        auto files = StartupTest::Catalogue({"p1", "p2"});
+        files = StartupTest::Catalogue({"p1", "p2"});
         for (auto& f : files) content->Put("/2/" + f.path, f.bytes);
         content->Put("/2/AR_media_uploads.json", StartupTest::AssetList(files));
         auto receiving = CountlyReceiver::Start();
@@ -179,6 +179,7 @@ protected:
         return Start({"prefs", "--data-dir", (dir / "data").string(), "get", key}).out;
     }
 
+    std::vector<ServedFile> files;
     std::unique_ptr<devserver::DevServer> content;
     std::unique_ptr<CountlyReceiver> receiver;
     fs::path caBundle;
@@ -189,6 +190,7 @@ TEST_F(VistelCommandOnline, AFirstRunWithConsentReportsItsSessionAndTheWelcomeEv
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* stage : {"asset-list", "config-ready", "language", "welcome", "main"})
         EXPECT_NE(r.err.find(std::string("Log: vistel: stage ") + stage + " reached"), std::string::npos) << stage;
+    EXPECT_NE(r.err.find("Log: vistel: 6 files listed: 6 downloaded (new)\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(kAppKey), std::string::npos) << "the application key never appears in the log";
 
     ASSERT_TRUE(receiver->WaitForReceived(4));
@@ -208,6 +210,16 @@ TEST_F(VistelCommandOnline, AFirstRunWithConsentReportsItsSessionAndTheWelcomeEv
     EXPECT_EQ(Pref("FirstRunDone_k1"), "FirstRunDone_k1=1\n");
     std::string all = Start({"prefs", "--data-dir", (dir / "data").string(), "list"}).out;
     EXPECT_NE(all.find("countly_device_id=" + got[0].Param("device_id")), std::string::npos) << all;
+    // Cache stamps as the numbers they encode; the stored asset list by its size, whole with get.
+    const std::string list = StartupTest::AssetList(files);
+    const uint32_t checksum = uint32_t(std::hash<std::string>{}(files[0].bytes));
+    EXPECT_NE(all.find("\nchecksumconfig_vistel-json=" + std::to_string(checksum) + "\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\nupdated_atconfig_vistel-json=1\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\nconfig=(the stored asset list: 6 files, " + std::to_string(list.size()) + " bytes)\n"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(Pref("config"), "config=" + list + "\n");
+    EXPECT_EQ(Pref("checksumconfig_vistel-json"), "checksumconfig_vistel-json=" + std::to_string(checksum) + "\n");
 }
 
 TEST_F(VistelCommandOnline, SigtermIsANormalEndThatClosesTheSession) {
@@ -218,6 +230,8 @@ TEST_F(VistelCommandOnline, SigtermIsANormalEndThatClosesTheSession) {
     Outcome warm = Start(Online({"--timeout", "60"}), "Log: vistel: stage main reached");
     EXPECT_EQ(warm.status, 0) << warm.err;
     EXPECT_EQ(warm.err.find("stage language"), std::string::npos) << "no first-run flow on a warm start";
+    EXPECT_NE(warm.err.find("Log: vistel: 6 files listed: 6 in the cache and unchanged\n"), std::string::npos)
+        << warm.err;
     auto focus = warm.err.find("CountlyBehaviour.OnApplicationPause: going to sleep");
     EXPECT_NE(focus, std::string::npos) << warm.err;
     ASSERT_TRUE(receiver->WaitForReceived(7)) << "begin_session, session_duration and end_session of the second run";
