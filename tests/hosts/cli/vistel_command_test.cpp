@@ -238,5 +238,85 @@ TEST_F(VistelCommandOnline, SigtermIsANormalEndThatClosesTheSession) {
     EXPECT_EQ(receiver->Received().back().Kind(), "end_session");
 }
 
+// A first run driven by taps alone, as a person goes through the start-up screens: the
+// server asks for credentials, so the prompt comes first.
+TEST_F(VistelCommand, AScriptTapsThroughTheStartUpScreensWithoutAnswers) {
+    const std::string password = "s3cret-Pass";
+    devserver::Options options;
+    options.user = "tester";
+    options.password = password;
+    auto started = devserver::DevServer::Start(options);
+    ASSERT_TRUE(started) << started.error();
+    auto& content = *started;
+    auto files = StartupTest::Catalogue({"p1", "p2"});
+    for (auto& f : files) content->Put("/2/" + f.path, f.bytes);
+    content->Put("/2/AR_media_uploads.json", StartupTest::AssetList(files));
+
+    const std::string prompt = "VistelLoader/ScreensCanvas/PasswordPrompt/Screen/Panel/";
+    fs::path script = dir / "startup.script";
+    std::ofstream(script) << "# sign in by the fields' paths\n"
+                             "wait prompt\n"
+                             "tap " << prompt << "NameInput\n"
+                             "type tester\n"
+                             "tap " << prompt << "PassInput\n"
+                             "type " << password << "\n"
+                             "tap " << prompt << "ContinueButton\n"
+                             "# English, the second of the four language buttons, by its place on the screen\n"
+                             "wait language\n"
+                             "tap 540 854\n"
+                             "# agree on the welcome screen by the button's path\n"
+                             "wait welcome\n"
+                             "tap VistelLoader/ScreensCanvas/Welcome/Screen/FirstTime/Accept\n"
+                             "wait main\n";
+    fs::path data = dir / "data";
+    Outcome r = Start({"run", "--headless", "--content-host", "127.0.0.1:" + std::to_string(content->port()),
+                       "--ca-file", content->CaFile(), "--data-dir", data.string(), "--script", script.string(),
+                       "--timeout", "90"},
+                      {}, 120);
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t last = 0;
+    for (const char* stage : {"prompt", "config-ready", "language", "welcome", "main"}) {
+        size_t at = r.err.find(std::string("Log: vistel: stage ") + stage + " reached");
+        ASSERT_NE(at, std::string::npos) << stage << "\n" << r.err;
+        EXPECT_GT(at, last) << stage << " in its order";
+        last = at;
+    }
+    EXPECT_NE(r.err.find("Log: vistel: " + script.string() + ":6: type (11 characters)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(password), std::string::npos) << "the typed password never appears in the log";
+    auto pref = [&](const std::string& key) { return Start({"prefs", "--data-dir", data.string(), "get", key}).out; };
+    EXPECT_EQ(pref("loginName"), "loginName=tester\n");
+    EXPECT_EQ(pref("vistel_language"), "vistel_language=EN\n");
+    EXPECT_EQ(pref("CountlyOptOut"), "CountlyOptOut=1\n");
+}
+
+TEST_F(VistelCommand, AStepThatCannotBeCarriedOutEndsTheRunNamingItsLine) {
+    fs::path script = dir / "tap.script";
+    std::ofstream(script) << "wait frames 2\ntap VistelLoader/ScreensCanvas/Welcome/Screen/FirstTime/Accept\nwait main\n";
+    Outcome r = Start({"run", "--headless", "--network", "offline", "--data-dir", (dir / "data").string(), "--script",
+                       script.string(), "--link", "vistel://open?product=p1"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Err: vistel: " + script.string() +
+                         ":2: tap VistelLoader/ScreensCanvas/Welcome/Screen/FirstTime/Accept: "
+                         "'VistelLoader/ScreensCanvas/Welcome/Screen/FirstTime/Accept' is not active"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Log: vistel: downloaded 0 files, 0 bytes"), std::string::npos)
+        << "the normal end follows the failure";
+    EXPECT_NE(r.err.find("War: Application: launch link not handled (nothing reads links yet): vistel://open?product=p1"),
+              std::string::npos)
+        << r.err;
+
+    // A stage that is never reached runs into the time-out, naming the step.
+    std::ofstream(script) << "wait frames 1\nwait grid\n";
+    r = Start({"run", "--headless", "--network", "offline", "--data-dir", (dir / "data").string(), "--script",
+               script.string(), "--timeout", "1"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("Err: vistel: time-out after 1 s at " + script.string() + ":2: wait grid"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("War: vistel: stage grid cannot be reached yet: the product grid is not built yet"),
+              std::string::npos)
+        << r.err;
+}
+
 }  // namespace
 }  // namespace vistel::test
