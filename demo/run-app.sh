@@ -2,13 +2,15 @@
 # The application's runs against the served demo catalogue (called by run-demo.sh once
 # the servers are up): a first run on a new data folder (credentials when the server asks
 # for them, language EN, consent given), a warm start, and an offline start; pictures of
-# the screens of the first run; a summary a person can read.
+# the screens of the first run; then the scripted walk (demo/walk.script), a first start
+# driven by taps alone with a picture of every screen; a summary a person can read.
 #
 #   demo/run-app.sh BUILD_DIR      with VISTEL_DEMO_HOST, VISTEL_DEMO_CA, VISTEL_DEMO_ANALYTICS
 #                                  and VISTEL_DEMO_APP_KEY set (and VISTEL_DEMO_PASSWORD_FILE
 #                                  when the server asks for a login)
 set -euo pipefail
 
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$(cd "$1" && pwd)"
 BIN="$BUILD/bin" WORK="$BUILD/demo"
 : "${VISTEL_DEMO_HOST:?the content host}" "${VISTEL_DEMO_CA:?the CA file}"
@@ -44,6 +46,33 @@ run first --answer "$LOGIN,lang=EN,consent=yes" --screenshots "$SHOTS"
 run warm --answer "$LOGIN"
 run offline --network offline
 
+# The scripted walk, on a data folder of its own, its pictures written in shots/. Its copy
+# of the script carries the password (when the server asks for one) and lives only as
+# long as the run.
+WALK="$WORK/walk.script"
+( umask 077
+  skip=0
+  while IFS= read -r line; do
+    case "$line" in
+      "# sign-in: begin") [ -z "${VISTEL_DEMO_PASSWORD_FILE:-}" ] && skip=1 ;;
+      "# sign-in: end") skip=0; continue ;;
+      "type @PASSWORD@") line="type $(head -1 "$VISTEL_DEMO_PASSWORD_FILE")" ;;
+    esac
+    [ "$skip" = 1 ] || printf '%s\n' "$line"
+  done < "$HERE/walk.script" > "$WALK" )
+rm -rf "$WORK/walk-data"
+mkdir -p "$SHOTS"
+rc=0
+( cd "$SHOTS" && "$BIN/vistel" run --headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA" \
+    --analytics-host "$VISTEL_DEMO_ANALYTICS" --app-key "$VISTEL_DEMO_APP_KEY" --data-dir "$WORK/walk-data" \
+    --script "$WALK" --timeout 120 ) 2> "$LOGS/walk.log" || rc=$?
+rm -f "$WALK"
+if [ "$rc" -ne 0 ]; then
+  echo "run-app: the scripted walk stopped (exit $rc): $(grep '^Err: ' "$LOGS/walk.log" | tail -1)" >&2
+  echo "run-app: its whole log: $LOGS/walk.log" >&2
+  exit 1
+fi
+
 printf '\nThe application against it (logs in %s)\n' "$LOGS"
 printf '  %-8s %-22s %-14s %s\n' run downloaded "config ready" "main scene"
 for r in first warm offline; do
@@ -67,4 +96,6 @@ kinds() { tail -n +"$((COUNTLY_BEFORE + 1))" "$WORK/countly.out" | grep -o "$1" 
 echo "  analytics   begin_session $(kinds begin_session=), events $(kinds events=), end_session $(kinds end_session=) (requests in $WORK/countly.out)"
 echo "  pictures of the first run, one per stage"
 sed -n 's/^Log: vistel: picture //p' "$LOGS/first.log" | sed 's/^/    /'
+echo "  the scripted walk ($HERE/walk.script, log in $LOGS/walk.log), by taps alone"
+sed -n 's/^Log: vistel: picture //p' "$LOGS/walk.log" | sed "s|^|    $SHOTS/|"
 exit 0

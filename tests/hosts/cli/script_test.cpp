@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "hosts/cli/script.h"
 
 namespace vistel::cli {
@@ -177,6 +181,19 @@ TEST(ScriptErrors, EveryBadLineIsListedWithItsMessage) {
         EXPECT_EQ(s.errors[i].message.rfind(bad[i].second, 0), 0u)
             << bad[i].first << "\n  got: " << s.errors[i].message << "\n  want: " << bad[i].second;
     }
+}
+
+// The demo's walk is extended by every screen that arrives: it must always parse.
+TEST(ScriptLines, TheDemoWalkParses) {
+    const char* source = std::getenv("VISTEL_SOURCE_DIR");
+    ASSERT_TRUE(source && *source) << "VISTEL_SOURCE_DIR is set by CTest";
+    std::ifstream in(std::string(source) + "/demo/walk.script");
+    ASSERT_TRUE(in) << "demo/walk.script is missing";
+    std::stringstream text;
+    text << in.rdbuf();
+    Script s = ParseScript(text.str(), "demo/walk.script");
+    for (auto& e : s.errors) ADD_FAILURE() << s.Where(e.line) << e.message;
+    EXPECT_TRUE(s.HasScreenshots());
 }
 
 }  // namespace
