@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -102,6 +105,13 @@ struct Rule {
     std::optional<Reply> always;
 };
 
+// OpenSSL may report a finished handshake more than once for one connection (TLS 1.3
+// post-handshake messages); each connection is counted once.
+int HandshakeCountedIndex() {
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
 }  // namespace
 
 struct DevServer::Impl {
@@ -125,6 +135,7 @@ struct DevServer::Impl {
     // Per path: bodies stalled now, and releases of that path alone.
     std::map<std::string, int, std::less<>> stalledAt;
     std::map<std::string, uint64_t, std::less<>> pathRelease;
+    std::atomic<int> handshakes{0}, resumedHandshakes{0};
     std::map<std::string, std::shared_ptr<const std::string>, std::less<>> memory;
     std::map<std::string, Rule, std::less<>> rules;
     std::vector<RequestRecord> records;
@@ -329,6 +340,16 @@ Result<std::unique_ptr<DevServer>> DevServer::Start(Options options) {
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
     // Short idle times, so that Stop does not wait long for idle keep-alive connections.
     svr.set_keep_alive_timeout(1);
+    svr.set_keep_alive_max_count(size_t(std::max(o.keepAliveRequests, 1)));
+    svr.set_tcp_nodelay(true);
+    SSL_CTX_set_app_data(svr.ssl_context(), impl.get());
+    SSL_CTX_set_info_callback(svr.ssl_context(), [](const SSL* ssl, int where, int) {
+        if (!(where & SSL_CB_HANDSHAKE_DONE) || SSL_get_ex_data(ssl, HandshakeCountedIndex())) return;
+        SSL_set_ex_data(const_cast<SSL*>(ssl), HandshakeCountedIndex(), reinterpret_cast<void*>(1));
+        auto* self = static_cast<Impl*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+        ++self->handshakes;
+        if (SSL_session_reused(ssl)) ++self->resumedHandshakes;
+    });
     svr.set_read_timeout(5);
     svr.set_write_timeout(30);
     Impl* raw = impl.get();
@@ -431,6 +452,8 @@ void DevServer::ReleaseStalls(const std::string& path) {
     ++m_impl->pathRelease[path];
     m_impl->changed.notify_all();
 }
+int DevServer::Handshakes() const { return m_impl->handshakes.load(); }
+int DevServer::ResumedHandshakes() const { return m_impl->resumedHandshakes.load(); }
 
 std::vector<RequestRecord> DevServer::Requests() const {
     std::lock_guard lock(m_impl->mutex);

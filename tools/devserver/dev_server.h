@@ -17,6 +17,10 @@
 // stalled). With authentication on, every request without the right credentials gets a 401
 // with a Basic challenge before any fault applies.
 //
+// Connections: TCP_NODELAY is on (a response's last piece goes out at once, not after
+// the peer's delayed acknowledgement) and a connection is kept for keepAliveRequests
+// requests or one idle second.
+//
 // Thread safety: every member may be called from any thread while the server runs. The
 // server records requests but never the value of an Authorization header.
 
@@ -83,6 +87,8 @@ struct Options {
     std::string password;
     std::string realm = "vistel";
     int threads = 16;    // connections handled at once
+    // Requests one connection carries before the server closes it (as nginx's keepalive_requests).
+    int keepAliveRequests = 1000;
     // Called on a server thread after each request has been answered.
     std::function<void(const RequestRecord&)> onRequest;
 };
@@ -127,6 +133,11 @@ public:
     // Lets the stalled bodies of one path go on; the others stay held. With stalls on two
     // paths a test decides which of two overlapping downloads ends first.
     void ReleaseStalls(const std::string& path);
+
+    // TLS handshakes completed since the start: one per connection a client opened
+    // (resumed ones included, counted again in ResumedHandshakes).
+    int Handshakes() const;
+    int ResumedHandshakes() const;
 
     std::vector<RequestRecord> Requests() const;
     int RequestCount(std::string_view path) const;
