@@ -1,8 +1,10 @@
 #include "hosts/desktop/window_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 #include <ctime>
 
@@ -24,6 +26,67 @@
 namespace vistel {
 
 namespace {
+
+// SDL, and with it the X11, Wayland and audio libraries it links, is loaded when the first
+// window opens: a headless process never maps any of them.
+#define VISTEL_SDL_FUNCTIONS(X) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_GL_CreateContext) \
+    X(SDL_GL_DeleteContext) \
+    X(SDL_GL_GetDrawableSize) \
+    X(SDL_GL_LoadLibrary) \
+    X(SDL_GL_MakeCurrent) \
+    X(SDL_GL_SetAttribute) \
+    X(SDL_GL_SetSwapInterval) \
+    X(SDL_GL_SwapWindow) \
+    X(SDL_GetDisplayDPI) \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError) \
+    X(SDL_GetKeyboardState) \
+    X(SDL_GetModState) \
+    X(SDL_GetMouseState) \
+    X(SDL_GetTicks) \
+    X(SDL_GetTicks64) \
+    X(SDL_GetWindowSize) \
+    X(SDL_InitSubSystem) \
+    X(SDL_PollEvent) \
+    X(SDL_StartTextInput) \
+    /* end of the list */
+
+struct SdlApi {
+#define VISTEL_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    VISTEL_SDL_FUNCTIONS(VISTEL_SDL_POINTER)
+#undef VISTEL_SDL_POINTER
+};
+
+const SdlApi* g_sdl = nullptr;
+
+// Loads SDL once for the process (it is never unloaded: see ~WindowHost); null with a reason
+// when the library or one of its functions is missing.
+const SdlApi* LoadSdl(std::string& why) {
+    static SdlApi api;
+    static std::string failure;
+    static const bool loaded = [] {
+        void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            failure = std::string("cannot load SDL: ") + ::dlerror();
+            return false;
+        }
+#define VISTEL_SDL_RESOLVE(name)                                         \
+    api.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name)); \
+    if (!api.name) {                                                     \
+        failure = "cannot load SDL: no " #name;                          \
+        return false;                                                    \
+    }
+        VISTEL_SDL_FUNCTIONS(VISTEL_SDL_RESOLVE)
+#undef VISTEL_SDL_RESOLVE
+        return true;
+    }();
+    why = failure;
+    return loaded ? &api : nullptr;
+}
+
 constexpr int kFirstFinger = 0, kSecondFinger = 1, kWheelFingers = 2;
 // The wheel pinch: the fingers start a quarter of the screen's width apart, one wheel
 // step spreads them by an eighth of that, and they are lifted when the wheel has
@@ -41,11 +104,11 @@ std::string ScriptPoint(Vec2 screen) {
 WindowHost::~WindowHost() {
     if (m_renderSystem)
         if (Engine* e = Engine::TryGet()) e->RemoveSystem(m_renderSystem);
-    if (m_glContext) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
+    if (m_glContext) g_sdl->SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
     m_target.reset();
     m_renderer.reset();
-    if (m_glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
-    if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+    if (m_glContext) g_sdl->SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_glContext));
+    if (m_window) g_sdl->SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
     // SDL's video and its GL library stay loaded for the rest of the process (a later
     // window reuses them): unloading terminates EGL, which leaks inside Mesa.
 }
@@ -54,11 +117,14 @@ Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {
     Engine* engine = Engine::TryGet();
     if (!engine) return Fail("WindowHost: no engine is running");
     if (o.width <= 0 || o.height <= 0) return Fail("WindowHost: the screen size must be positive");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("SDL: ") + SDL_GetError());
+    std::string why;
+    if (!g_sdl) g_sdl = LoadSdl(why);
+    if (!g_sdl) return Fail("WindowHost: " + why);
+    if (g_sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("SDL: ") + g_sdl->SDL_GetError());
     static bool glLoaded = false;
     if (!glLoaded) {
         // Held for the process, so that closing the last window does not unload it.
-        if (SDL_GL_LoadLibrary(nullptr) != 0) return Fail(std::string("SDL: no OpenGL library: ") + SDL_GetError());
+        if (g_sdl->SDL_GL_LoadLibrary(nullptr) != 0) return Fail(std::string("SDL: no OpenGL library: ") + g_sdl->SDL_GetError());
         glLoaded = true;
     }
     std::unique_ptr<WindowHost> host(new WindowHost);
@@ -67,25 +133,25 @@ Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {
 
     int ww = o.width, wh = o.height;
     SDL_Rect usable;
-    if (o.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (o.fitToDisplay && g_sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         double s = std::min({1.0, 0.95 * usable.w / o.width, 0.95 * usable.h / o.height});
         ww = std::max(1, int(o.width * s));
         wh = std::max(1, int(o.height * s));
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    g_sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    g_sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    g_sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    g_sdl->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
-    if (!window) return Fail(std::string("SDL: cannot open a window: ") + SDL_GetError());
+    SDL_Window* window = g_sdl->SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    if (!window) return Fail(std::string("SDL: cannot open a window: ") + g_sdl->SDL_GetError());
     host->m_window = window;
-    SDL_GLContext ctx = SDL_GL_CreateContext(window);
-    if (!ctx) return Fail(std::string("SDL: no OpenGL 3.3 core context: ") + SDL_GetError());
+    SDL_GLContext ctx = g_sdl->SDL_GL_CreateContext(window);
+    if (!ctx) return Fail(std::string("SDL: no OpenGL 3.3 core context: ") + g_sdl->SDL_GetError());
     host->m_glContext = ctx;
-    SDL_GL_MakeCurrent(window, ctx);
-    SDL_GL_SetSwapInterval(1);
+    g_sdl->SDL_GL_MakeCurrent(window, ctx);
+    g_sdl->SDL_GL_SetSwapInterval(1);
 
     auto renderer = GlRenderer::Create();
     if (!renderer) return Fail(renderer.error());
@@ -96,28 +162,28 @@ Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {
 
     Screen::SetSize(o.width, o.height);
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
+    if (g_sdl->SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
     Screen::SetDeviceOrientation(o.height >= o.width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft);
     UiBatcher::InstallHooks();
     // The UI's layout pass runs first in the Render phase, then this host draws.
     UiSystem::Install();
     WindowHost* self = host.get();
     host->m_renderSystem = engine->AddSystem(FramePhase::Render, [self] { self->DrawFrame(); });
-    SDL_StartTextInput();
+    g_sdl->SDL_StartTextInput();
     return host;
 }
 
 void WindowHost::DrawFrame() {
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
+    g_sdl->SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
     UiBatcher::Build(m_ui);
     m_renderer->Render(m_width, m_height, &m_ui, m_target->framebuffer());
 }
 
 void WindowHost::Present() {
     auto* window = static_cast<SDL_Window*>(m_window);
-    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(m_glContext));
+    g_sdl->SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(m_glContext));
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    g_sdl->SDL_GL_GetDrawableSize(window, &dw, &dh);
     // Resolve multisampling into the single-sample copy, then scale that into the window.
     const float s = std::min(float(dw) / float(m_width), float(dh) / float(m_height));
     const int w = int(float(m_width) * s), h = int(float(m_height) * s);
@@ -130,11 +196,11 @@ void WindowHost::Present() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->resolvedFramebuffer());
     glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    SDL_GL_SwapWindow(window);
+    g_sdl->SDL_GL_SwapWindow(window);
 }
 
 RgbaImage WindowHost::Capture() {
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
+    g_sdl->SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_glContext));
     return m_target->Read();
 }
 
@@ -142,7 +208,7 @@ Result<void> WindowHost::SavePng(const std::string& path) { return WritePng(path
 
 Vec2 WindowHost::WindowToScreen(Vec2 p) const {
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(m_window), &ww, &wh);
+    g_sdl->SDL_GetWindowSize(static_cast<SDL_Window*>(m_window), &ww, &wh);
     if (ww <= 0 || wh <= 0) return p;
     const float s = std::min(float(ww) / float(m_width), float(wh) / float(m_height));
     const float ox = (float(ww) - float(m_width) * s) * 0.5f, oy = (float(wh) - float(m_height) * s) * 0.5f;
@@ -282,7 +348,7 @@ void WindowHost::Key(int sym, bool repeat) {
 
 bool WindowHost::PumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (g_sdl->SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: m_closed = true; break;
             case SDL_WINDOWEVENT:
@@ -291,7 +357,7 @@ bool WindowHost::PumpEvents() {
             case SDL_MOUSEBUTTONDOWN: {
                 const Uint8 b = e.button.button;
                 if ((b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT) || m_fingerDown) break;
-                const SDL_Keymod mods = SDL_GetModState();
+                const SDL_Keymod mods = g_sdl->SDL_GetModState();
                 SecondFingerMode mode = b == SDL_BUTTON_RIGHT || (mods & (KMOD_CTRL | KMOD_GUI)) ? SecondFingerMode::Mirror
                                         : (mods & KMOD_SHIFT)                                    ? SecondFingerMode::Offset
                                                                                                  : SecondFingerMode::None;
@@ -304,15 +370,15 @@ bool WindowHost::PumpEvents() {
                 break;
             case SDL_MOUSEMOTION: MouseMove({float(e.motion.x), float(e.motion.y)}); break;
             case SDL_MOUSEWHEEL: {
-                const bool sideways = e.wheel.preciseX != 0 || (SDL_GetModState() & KMOD_SHIFT);
+                const bool sideways = e.wheel.preciseX != 0 || (g_sdl->SDL_GetModState() & KMOD_SHIFT);
                 if (sideways) {
                     Input::MouseScroll({e.wheel.preciseX != 0 ? e.wheel.preciseX : e.wheel.preciseY, 0});
                     break;
                 }
                 int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
+                g_sdl->SDL_GetMouseState(&mx, &my);
                 const float y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
-                Wheel({float(mx), float(my)}, y, SDL_GetTicks64());
+                Wheel({float(mx), float(my)}, y, g_sdl->SDL_GetTicks64());
                 break;
             }
             case SDL_TEXTINPUT: Input::TypeText(e.text.text); break;
@@ -323,17 +389,17 @@ bool WindowHost::PumpEvents() {
         }
     }
     WalkArCamera();
-    WheelRest(SDL_GetTicks64());
+    WheelRest(g_sdl->SDL_GetTicks64());
     return !m_closed;
 }
 
 void WindowHost::WalkArCamera() {
-    const uint32_t now = SDL_GetTicks();
+    const uint32_t now = g_sdl->SDL_GetTicks();
     const float dt = m_lastWalk ? std::min(float(now - m_lastWalk) / 1000.0f, 0.1f) : 0.0f;
     m_lastWalk = now;
     SimulatedArProvider* sim = ArDevice::Simulated();
     if (!sim || !ARSession::current() || dt <= 0) return;
-    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    const Uint8* k = g_sdl->SDL_GetKeyboardState(nullptr);
     auto axis = [&](SDL_Scancode plus, SDL_Scancode minus) { return float(k[plus] != 0) - float(k[minus] != 0); };
     const float forward = axis(SDL_SCANCODE_W, SDL_SCANCODE_S), right = axis(SDL_SCANCODE_D, SDL_SCANCODE_A);
     const float turn = axis(SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT), tilt = axis(SDL_SCANCODE_UP, SDL_SCANCODE_DOWN);

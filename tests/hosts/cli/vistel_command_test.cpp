@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -51,8 +52,10 @@ protected:
     }
     ~VistelCommand() override { fs::remove_all(dir); }
 
-    // Starts the program; `stopAfter` sends SIGTERM once stderr holds that text.
-    Outcome Start(std::vector<std::string> args, const std::string& stopAfter = {}, int seconds = 60) {
+    // Starts the program; `stopAfter` sends SIGTERM once stderr holds that text, after
+    // `beforeStop` has seen the running process.
+    Outcome Start(std::vector<std::string> args, const std::string& stopAfter = {}, int seconds = 60,
+                  const std::function<void(pid_t)>& beforeStop = {}) {
         fs::path out = dir / "out.txt", err = dir / "err.txt";
         // Emptied before the child starts, so that nothing of an earlier run is read as this one's.
         std::ofstream(out).close();
@@ -80,6 +83,7 @@ protected:
                 break;
             }
             if (!stopAfter.empty() && !signalled && ReadFile(err).find(stopAfter) != std::string::npos) {
+                if (beforeStop) beforeStop(pid);
                 ::kill(pid, SIGTERM);
                 signalled = true;
             }
@@ -148,6 +152,17 @@ TEST_F(VistelCommand, AScriptThatDoesNotParseListsEveryBadLineAndRunsNothing) {
     for (const char* good : {"2: ", "6: "}) EXPECT_EQ(r.err.find(where + good), std::string::npos) << good;
     EXPECT_NE(r.err.find("does not parse (4 bad lines); nothing was run"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "data")) << "nothing is created for a script that does not parse";
+}
+
+TEST_F(VistelCommand, AHeadlessRunMapsNoWindowAudioOrDisplayLibrary) {
+    std::string maps;
+    Outcome r = Start({"run", "--headless", "--network", "offline", "--data-dir", (dir / "data").string()},
+                      "VistelAssetLoader pref not cached.", 60,
+                      [&](pid_t pid) { maps = ReadFile("/proc/" + std::to_string(pid) + "/maps"); });
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(maps.find("libcurl"), std::string::npos) << "the maps of the running program were not read";
+    for (const char* lib : {"libSDL2", "libX11", "libxcb", "libwayland", "libpulse", "libasound"})
+        EXPECT_EQ(maps.find(lib), std::string::npos) << lib << " is mapped";
 }
 
 // A content server and an analytics receiver, each with a CA of its own: the program is
