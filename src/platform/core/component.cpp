@@ -53,6 +53,7 @@ void Component::SetEnabled(bool enabled) {
     try {
         if (enabled && m_object->activeInHierarchy() && !m_onEnableCalled) {
             m_onEnableCalled = true;
+            Engine::Get().QueueStart(this);
             OnEnable();
         } else if (!enabled && m_onEnableCalled) {
             m_onEnableCalled = false;

@@ -92,9 +92,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // These three mark the component as one that does not override them, so that the frame
+    // loop stops calling them: an override never calls Component's own.
+    virtual void Update() { m_baseCallbacks |= kBaseUpdate; }
+    virtual void LateUpdate() { m_baseCallbacks |= kBaseLateUpdate; }
+    virtual void FixedUpdate() { m_baseCallbacks |= kBaseFixedUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) {}
@@ -109,13 +111,18 @@ private:
     friend struct RoutineState;
     friend class Scheduler;
 
+    static constexpr uint8_t kBaseUpdate = 1, kBaseLateUpdate = 2, kBaseFixedUpdate = 4;
+
     Object* m_object = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
     bool m_onEnableCalled = false;
     bool m_destroyRequested = false;
+    bool m_startQueued = false;       // in the engine's list of components waiting for Start
+    uint8_t m_baseCallbacks = 0;      // kBase…: per-frame callbacks found not overridden
     size_t m_updateIndex = SIZE_MAX;  // slot in the engine's creation-ordered list
+    uint64_t m_serial = 0;            // creation order
     std::vector<std::shared_ptr<RoutineState>> m_routines;
 };
 

@@ -52,53 +52,79 @@ Engine::SystemId Engine::AddSystem(FramePhase phase, std::function<void()> fn) {
 }
 
 void Engine::RemoveSystem(SystemId id) {
+    // Only marked here: the system may be the one running.
     for (auto& s : m_systems)
-        if (s.id == id) s.fn = nullptr;
+        if (s.id == id) {
+            s.removed = true;
+            m_systemsRemoved = true;
+        }
 }
 
 void Engine::RunSystems(FramePhase p) {
+    // Systems added while these run wait for the phase's next turn; the deque keeps each
+    // element in place meanwhile, so a running system is called where it lies.
     const size_t n = m_systems.size();
     for (size_t i = 0; i < n; ++i) {
-        if (m_systems[i].phase != p || !m_systems[i].fn) continue;
-        auto fn = m_systems[i].fn;
-        Guarded(fn);
+        System& s = m_systems[i];
+        if (s.phase != p || s.removed) continue;
+        Guarded(s.fn);
     }
-    std::erase_if(m_systems, [](const System& s) { return !s.fn; });
+    if (m_systemsRemoved) {
+        std::erase_if(m_systems, [](const System& s) { return s.removed; });
+        m_systemsRemoved = false;
+    }
 }
 
 void Engine::RegisterComponent(Component* c) {
     c->m_updateIndex = m_behaviours.size();
-    m_behaviours.push_back(c);
+    c->m_serial = ++m_nextSerial;
+    m_behaviours.push_back({c, 0});
+}
+
+void Engine::QueueStart(Component* c) {
+    if (c->m_started || c->m_startQueued) return;
+    c->m_startQueued = true;
     m_pendingStart.emplace_back(c);
 }
 
-void Engine::ForEachBehaviour(void (*call)(Component*)) {
+void Engine::ForEachBehaviour(uint8_t callback, void (*call)(Component*)) {
     const size_t n = m_behaviours.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = m_behaviours[i];
-        if (!c || !c->m_started || !c->m_onEnableCalled) continue;
+        Behaviour& b = m_behaviours[i];
+        Component* c = b.component;
+        if (!c || (b.skip & callback) || !c->m_started || !c->m_onEnableCalled) continue;
         try {
             call(c);
         } catch (...) {
             Log::Exception(std::current_exception());
         }
+        // The call may have destroyed the component at once (its slot is then null) or
+        // added components (the list may have moved).
+        Behaviour& after = m_behaviours[i];
+        if (after.component == c && (c->m_baseCallbacks & callback)) after.skip |= callback;
     }
 }
 
 void Engine::RunStarts() {
-    std::vector<Ref<Component>> keep;
-    for (size_t i = 0; i < m_pendingStart.size(); ++i) {
-        Ref<Component> r = m_pendingStart[i];
-        Component* c = r.get();
-        if (!c || c->m_started) continue;
-        if (!c->m_onEnableCalled) {
-            keep.push_back(std::move(r));
-            continue;
+    // In rounds: each round in creation order; what its Starts enable comes in the next.
+    while (!m_pendingStart.empty()) {
+        std::vector<Ref<Component>> round;
+        round.swap(m_pendingStart);
+        std::stable_sort(round.begin(), round.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            const Component* x = a.get();
+            const Component* y = b.get();
+            return (x ? x->m_serial : 0) < (y ? y->m_serial : 0);
+        });
+        for (auto& r : round) {
+            Component* c = r.get();
+            if (!c) continue;
+            c->m_startQueued = false;
+            // Switched off again before its turn: queued anew when it is switched on.
+            if (c->m_started || !c->m_onEnableCalled) continue;
+            c->m_started = true;
+            Guarded([&] { c->Start(); });
         }
-        c->m_started = true;
-        Guarded([&] { c->Start(); });
     }
-    m_pendingStart = std::move(keep);
 }
 
 void Engine::RunFixedSteps() {
@@ -106,7 +132,7 @@ void Engine::RunFixedSteps() {
         m_clock.fixedTime += m_clock.fixedDeltaTime;
         ++m_clock.fixedStepCount;
         m_clock.inFixedStep = true;
-        ForEachBehaviour([](Component* c) { c->FixedUpdate(); });
+        ForEachBehaviour(Component::kBaseFixedUpdate, [](Component* c) { c->FixedUpdate(); });
         m_scheduler->RunFixedWaits();
         m_clock.inFixedStep = false;
         FlushDestroys();
@@ -128,7 +154,7 @@ void Engine::RunPhase(FramePhase p) {
             break;
         case FramePhase::Update:
             RunSystems(p);
-            ForEachBehaviour([](Component* c) { c->Update(); });
+            ForEachBehaviour(Component::kBaseUpdate, [](Component* c) { c->Update(); });
             break;
         case FramePhase::Routines:
             RunSystems(p);
@@ -136,7 +162,7 @@ void Engine::RunPhase(FramePhase p) {
             break;
         case FramePhase::LateUpdate:
             RunSystems(p);
-            ForEachBehaviour([](Component* c) { c->LateUpdate(); });
+            ForEachBehaviour(Component::kBaseLateUpdate, [](Component* c) { c->LateUpdate(); });
             break;
         case FramePhase::EndOfFrame:
             RunSystems(p);
@@ -174,10 +200,10 @@ void Engine::CompactBehaviours() {
     if (m_tombstones < 64 && m_tombstones * 4 < m_behaviours.size()) return;
     size_t w = 0;
     for (size_t r = 0; r < m_behaviours.size(); ++r) {
-        Component* c = m_behaviours[r];
-        if (!c) continue;
-        c->m_updateIndex = w;
-        m_behaviours[w++] = c;
+        Behaviour b = m_behaviours[r];
+        if (!b.component) continue;
+        b.component->m_updateIndex = w;
+        m_behaviours[w++] = b;
     }
     m_behaviours.resize(w);
     m_tombstones = 0;
@@ -197,6 +223,7 @@ void Engine::Activate(Object* o) {
         if (!guard || !o->m_activeInHierarchy) return;
         if (cg && c->m_enabled && !c->m_onEnableCalled) {
             c->m_onEnableCalled = true;
+            QueueStart(c);
             Guarded([&] { c->OnEnable(); });
         }
         if (!guard || !o->m_activeInHierarchy) return;
@@ -282,8 +309,8 @@ void Engine::DestroySubtree(Object* o) {
 void Engine::Free(Object* o) {
     for (auto& c : o->m_components) {
         if (c->m_updateIndex != SIZE_MAX && c->m_updateIndex < m_behaviours.size() &&
-            m_behaviours[c->m_updateIndex] == c.get()) {
-            m_behaviours[c->m_updateIndex] = nullptr;
+            m_behaviours[c->m_updateIndex].component == c.get()) {
+            m_behaviours[c->m_updateIndex].component = nullptr;
             ++m_tombstones;
         }
         c->ClearLiveness();
@@ -322,8 +349,8 @@ void Engine::DestroyNow(Component* c) {
     if (guard && c->m_awoken) Guarded([&] { c->OnDestroy(); });
     if (!guard) return;
     m_scheduler->StopAllOf(c);
-    if (c->m_updateIndex < m_behaviours.size() && m_behaviours[c->m_updateIndex] == c) {
-        m_behaviours[c->m_updateIndex] = nullptr;
+    if (c->m_updateIndex < m_behaviours.size() && m_behaviours[c->m_updateIndex].component == c) {
+        m_behaviours[c->m_updateIndex].component = nullptr;
         ++m_tombstones;
     }
     c->ClearLiveness();
@@ -345,7 +372,7 @@ void Engine::ApplicationQuit() {
 void Engine::ForEachBehaviourAwake(const std::function<void(Component*)>& fn) {
     const size_t n = m_behaviours.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = m_behaviours[i];
+        Component* c = m_behaviours[i].component;
         if (!c || !c->m_awoken || !c->gameObject()->activeInHierarchy()) continue;
         Guarded([&] { fn(c); });
     }

@@ -9,7 +9,8 @@
 //  2. Scene phase: a replacing load asked for since the last frame takes effect (old
 //     objects destroyed, then the new scene created); async loads and unloads finish.
 //  3. Start phase: Start of every enabled component on an active object that has not
-//     had it, in creation order (components created here get theirs in this phase too).
+//     had it, in creation order (components created or enabled here get theirs in this
+//     phase too). Only components enabled since their creation are visited.
 //  4. Fixed phase: while fixed time + fixedDeltaTime has reached game time (Time::Reached):
 //     fixed time += step,
 //     FixedUpdate of every component, then the routines waiting for a fixed step.
@@ -27,13 +28,14 @@
 // Each phase's systems (AddSystem) run before that phase's component callbacks.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/core/ref.h"
 #include "platform/core/scene.h"
-#include <vector>
 
 namespace vistel {
 
@@ -87,6 +89,9 @@ public:
 
     // Bookkeeping used by Object and Component.
     void RegisterComponent(Component* c);
+    // Puts a component whose OnEnable has just run on the list for the Start phase, unless
+    // it has had its Start or is on the list already.
+    void QueueStart(Component* c);
     void RequestDestroy(Object* o);
     void RequestDestroy(Component* c);
     void DestroyNow(Object* o);
@@ -101,7 +106,7 @@ public:
 private:
     void RunPhase(FramePhase p);
     void RunSystems(FramePhase p);
-    void ForEachBehaviour(void (*call)(Component*));
+    void ForEachBehaviour(uint8_t callback, void (*call)(Component*));
     void ForEachBehaviourAwake(const std::function<void(Component*)>& fn);
     void RunStarts();
     void RunFixedSteps();
@@ -113,8 +118,17 @@ private:
     FramePhase m_phase = FramePhase::Idle;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<SceneManager::Impl> m_scenes;
-    std::vector<Component*> m_behaviours;  // creation order; nullptr where destroyed
+    // Creation order; null where destroyed. `skip` holds the per-frame callbacks the
+    // component does not override (learned at their first call), so that an idle frame
+    // visits only the components with work in it.
+    struct Behaviour {
+        Component* component;
+        uint8_t skip;
+    };
+    std::vector<Behaviour> m_behaviours;
     size_t m_tombstones = 0;
+    uint64_t m_nextSerial = 0;
+    // Enabled components waiting for their Start, in the order they were enabled.
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<Ref<Object>> m_pendingDestroyObjects;
     std::vector<Ref<Component>> m_pendingDestroyComponents;
@@ -122,8 +136,10 @@ private:
         SystemId id;
         FramePhase phase;
         std::function<void()> fn;
+        bool removed = false;
     };
-    std::vector<System> m_systems;
+    std::deque<System> m_systems;  // a deque: a system may add one while it runs
+    bool m_systemsRemoved = false;
     SystemId m_nextSystem = 0;
     int m_deferLifecycle = 0;
 };

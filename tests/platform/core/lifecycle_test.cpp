@@ -37,6 +37,27 @@ public:
     }
 };
 
+// Switches an object on in its Start.
+struct Enabler : Component {
+    VISTEL_COMPONENT(Enabler)
+public:
+    Ref<Object> target;
+    void Start() override {
+        if (target) target->SetActive(true);
+    }
+};
+
+// Updates only through a class between it and Component that has no callbacks of its own.
+struct Quiet : Component {
+    VISTEL_COMPONENT(Quiet)
+};
+struct LoudOverQuiet : Quiet {
+    VISTEL_COMPONENT(LoudOverQuiet)
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
 class Lifecycle : public EngineTest {
 protected:
     Lifecycle() { Calls().clear(); }
@@ -111,6 +132,42 @@ TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrameAndSkipsLateUpdate) {
     EXPECT_EQ(Take(), (Strings{"N:Awake", "N:OnEnable"})) << "no LateUpdate before Start";
     Step(0.01);  // the game clock reaches the first fixed step
     EXPECT_EQ(Take(), (Strings{"N:Start", "N:FixedUpdate", "N:Update", "N:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, StartsComeInCreationOrderHoweverLateTheComponentsWereSwitchedOn) {
+    // A and C are created switched off; B on. A Start switches C on: C starts in the same phase.
+    Object* a = Object::Create("A");
+    a->SetActive(false);
+    a->AddComponent<Recorder>();
+    Object* b = Object::Create("B");
+    b->AddComponent<Recorder>();
+    Object* c = Object::Create("C");
+    c->SetActive(false);
+    c->AddComponent<Recorder>();
+    Object* d = Object::Create("D");
+    d->AddComponent<Enabler>()->target = c;
+    Object* e = Object::Create("E");
+    e->SetActive(false);
+    e->AddComponent<Recorder>();
+    a->SetActive(true);
+    // E is switched on and off again before the frame: it waits for its next switch-on.
+    e->SetActive(true);
+    e->SetActive(false);
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Strings{"A:Start", "B:Start", "C:Awake", "C:OnEnable", "C:Start"}));
+    e->SetActive(true);
+    Step();
+    EXPECT_EQ(Take(), (Strings{"E:OnEnable", "E:Start"}));
+    Step();
+    EXPECT_TRUE(Take().empty()) << "Start runs once";
+}
+
+TEST_F(Lifecycle, AnOverrideBelowAClassWithoutCallbacksKeepsItsUpdates) {
+    auto* loud = Object::Create("L")->AddComponent<LoudOverQuiet>();
+    Object::Create("Q")->AddComponent<Quiet>();
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(loud->updates, 3);
 }
 
 TEST_F(Lifecycle, ParentDeactivationDisablesTheSubtreeAndReparentingUnderInactiveDisables) {
