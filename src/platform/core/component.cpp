@@ -49,6 +49,7 @@ const std::string& Component::name() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    Object::StructureChanged();
     if (!m_object || !m_awoken || !IsBehaviour()) return;
     try {
         if (enabled && m_object->activeInHierarchy() && !m_onEnableCalled) {

@@ -321,6 +321,7 @@ void Engine::Free(Object* o) {
 
 void Engine::DestroyNow(Object* o) {
     if (!o || !o->Alive()) return;
+    Object::StructureChanged();
     Ref<Object> guard(o);
     DestroySubtree(o);
     if (!guard) return;  // a callback destroyed it at once
@@ -334,6 +335,7 @@ void Engine::DestroyNow(Object* o) {
 
 void Engine::DestroyNow(Component* c) {
     if (!c || !c->Alive()) return;
+    Object::StructureChanged();
     Object* o = c->gameObject();
     if (o && &o->transform() == c) {
         Log::Error("DestroyImmediate: the transform of '{0}' cannot be destroyed; destroy the object", c->name());

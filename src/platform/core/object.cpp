@@ -20,6 +20,7 @@ Object* Object::Create(std::string name, Object* parent) {
     o->m_transform = t.get();
     o->m_components.push_back(std::move(t));
     Object* raw = o.get();
+    StructureChanged();
     if (parent) {
         raw->m_parent = parent;
         raw->m_activeInHierarchy = parent->m_activeInHierarchy;
@@ -44,6 +45,7 @@ void Object::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_object = this;
     m_components.push_back(std::move(c));
+    StructureChanged();
     Engine& e = Engine::Get();
     if (!raw->IsBehaviour()) {
         raw->m_awoken = true;
@@ -71,6 +73,7 @@ void Object::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->m_localScale = m_transform->m_localScale;
     t->m_object = this;
     t->m_awoken = true;
+    StructureChanged();
     m_transform = t.get();
     m_components[0] = std::move(t);
     m_transform->OnLocalChanged();  // a subclass (RectTransform) derives its own values from the kept ones
@@ -84,6 +87,7 @@ void Object::PropagateActive(bool parentActive) {
 void Object::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
+    StructureChanged();
     bool parentActive = !m_parent || m_parent->m_activeInHierarchy;
     bool was = m_activeInHierarchy;
     PropagateActive(parentActive);
@@ -104,6 +108,7 @@ void Object::Reparent(Object* newParent) {
     Scene* home = scene();
     Object* oldParent = m_parent;
     bool was = m_activeInHierarchy;
+    StructureChanged();
     std::unique_ptr<Object> self = Detach();
     m_scene = nullptr;
     if (newParent) {
@@ -133,6 +138,7 @@ void Object::MoveToSiblingIndex(int index) {
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
     std::unique_ptr<Object> self = std::move(*it);
     list.erase(it);
+    StructureChanged();
     size_t at = std::min<size_t>(size_t(std::max(index, 0)), list.size());
     list.insert(list.begin() + long(at), std::move(self));
     if (m_parent)

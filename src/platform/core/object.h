@@ -29,6 +29,8 @@ namespace vistel {
 class Scene;
 
 class Object final : public Trackable {
+    static inline uint64_t s_structureVersion = 0;
+
 public:
     // A new active object with a plain Transform, under `parent` or at the root of the
     // active scene (or of the scene being built).
@@ -41,6 +43,13 @@ public:
     bool activeSelf() const { return m_activeSelf; }
     bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
+
+    // Counts changes of the object trees: objects made, switched on or off, moved to
+    // another parent or place among their siblings, destroyed; components added, switched
+    // on or off, destroyed. Work that depends only on the trees (the UI layout) is skipped
+    // while it stays the same.
+    static uint64_t StructureVersion() { return s_structureVersion; }
+    static void StructureChanged() { ++s_structureVersion; }
 
     Transform& transform() const { return *m_transform; }
     Object* parent() const { return m_parent; }

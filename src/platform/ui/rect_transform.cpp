@@ -6,6 +6,7 @@
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/ui_roles.h"
 
 namespace vistel {
@@ -112,7 +113,10 @@ Vec2 RectTransform::AnchorReference(const Rect& pr) const {
     return pr.min() + pr.size() * anchor;
 }
 
-void RectTransform::Apply() { ApplyTree(parentRect()); }
+void RectTransform::Apply() {
+    LayoutRebuilder::PlacementChanged();
+    ApplyTree(parentRect());
+}
 
 void RectTransform::ApplyTree(const Rect& pr) {
     Vec2 xy = AnchorReference(pr) + m_anchoredPosition;
@@ -133,6 +137,7 @@ void RectTransform::ForceUpdateRectTransforms() { Apply(); }
 
 void RectTransform::OnLocalChanged() {
     if (m_applying) return;
+    LayoutRebuilder::PlacementChanged();
     // The position was written directly: keep it and let anchoredPosition follow.
     Vec3 lp = localPosition();
     m_anchoredPosition = Vec2(lp.x, lp.y) - AnchorReference(parentRect());

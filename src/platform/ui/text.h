@@ -54,6 +54,8 @@ public:
 
     using Measurer = std::function<Vec2(const Text& text, float maxWidth)>;
     static void SetMeasurer(Measurer m);
+    // Changes with every SetMeasurer: sizes measured before may differ now.
+    static uint64_t MeasurerVersion() { return s_measurerVersion; }
     static Vec2 EstimateSize(const Text& text, float maxWidth);
     static void ResetStatics();
 

@@ -186,7 +186,7 @@ void UiSystem::Install() {
     auto token = std::make_shared<int>(0);
     g_token = token;
     e->AddSystem(FramePhase::Input, [token] { EventSystem::Process(); });
-    e->AddSystem(FramePhase::Render, [token] { LayoutRebuilder::RunLayoutPass(); });
+    e->AddSystem(FramePhase::Render, [token] { LayoutRebuilder::RunChangedLayout(); });
 }
 
 std::vector<UiDrawItem> UiSystem::DrawList() {

@@ -4,7 +4,7 @@
 // UiSystem::Install() adds to the current engine (once per engine):
 //   Input phase:  the input snapshot (Input::Install), then pointer event delivery
 //                 (EventSystem::Process)
-//   Render phase: the layout pass (LayoutRebuilder::RunLayoutPass): canvases fitted to
+//   Render phase: the layout pass (LayoutRebuilder::RunChangedLayout): canvases fitted to
 //                 the screen, layouts rebuilt, rectangles re-applied
 // Install it before a renderer adds its own Render-phase step, so that drawing sees
 // this frame's layout. Headless runs install it too and lay out exactly as a window.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/content_size_fitter.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout_element.h"
@@ -91,6 +93,84 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"HorizontalExpandWidthMiddleLeft", false, false, false, true, false, TextAnchor::MiddleLeft,
                   {"10,135,50,40", "68.3333,135,50,40", "126.667,135,50,40"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Counts how often the layout pass reaches it: a self-controller that keeps its own size.
+struct CountingController : Component, ILayoutSelfController {
+    VISTEL_COMPONENT(CountingController)
+public:
+    int passes = 0;
+    void SetLayoutHorizontal() override { ++passes; }
+    void SetLayoutVertical() override {}
+};
+
+// Two root canvases, each with a text whose height a fitter follows and a counting
+// controller; frames lay out only the canvas in which something changed, and only in the
+// frame of the change.
+class ChangedLayout : public UiTest {
+protected:
+    struct Screen_ {
+        Canvas* canvas;
+        Text* text;
+        RectTransform* box;
+        CountingController* counter;
+    };
+    Screen_ Make(const std::string& name) {
+        Screen_ s;
+        s.canvas = MakeCanvas(name);
+        s.box = MakeBox(name + "Label", s.canvas->gameObject(), 0, 0, 100, 10);
+        s.text = s.box->gameObject()->AddComponent<Text>();
+        s.text->fontSize = 20;
+        s.text->text = "one";
+        auto* fit = s.box->gameObject()->AddComponent<ContentSizeFitter>();
+        fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+        s.counter = MakeBox(name + "Count", s.canvas->gameObject(), 0, 0, 10, 10)->gameObject()->AddComponent<CountingController>();
+        return s;
+    }
+};
+
+TEST_F(ChangedLayout, OnlyACanvasWhoseInputsChangedIsLaidOutAgain) {
+    Screen_ a = Make("A"), b = Make("B");
+    Step();
+    const int a0 = a.counter->passes, b0 = b.counter->passes;
+    ASSERT_GT(a0, 0);
+    Steps(3);
+    EXPECT_EQ(a.counter->passes, a0) << "nothing changed: no layout";
+    EXPECT_EQ(b.counter->passes, b0);
+
+    const float oneLine = a.box->rect().height;
+    a.text->text = "one\ntwo\nthree";  // written directly, as components do
+    Step();
+    EXPECT_GT(a.box->rect().height, oneLine) << "laid out in the frame of the change";
+    EXPECT_EQ(a.counter->passes, a0 + 1);
+    EXPECT_EQ(b.counter->passes, b0) << "the other canvas did not change";
+    Step();
+    EXPECT_EQ(a.counter->passes, a0 + 1);
+}
+
+TEST_F(ChangedLayout, TreeScreenAndPlacementChangesLayOutEveryCanvas) {
+    Screen_ a = Make("A"), b = Make("B");
+    Step();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"an object switched off", [&] { b.box->gameObject()->SetActive(false); }},
+        {"and on again", [&] { b.box->gameObject()->SetActive(true); }},
+        {"a component switched off", [&] { b.text->SetEnabled(false); }},
+        {"a new object", [&] { MakeBox("New", b.canvas->gameObject(), 0, 0, 5, 5); }},
+        {"a rectangle resized", [&] { b.box->SetSizeDelta({120, 10}); }},
+        {"the screen turned", [&] { Screen::SetSize(800, 400); }},
+    };
+    for (auto& c : cases) {
+        const int before = a.counter->passes;
+        c.change();
+        Step();
+        EXPECT_EQ(a.counter->passes, before + 1) << c.name;
+    }
+    const int settled = a.counter->passes;
+    Step();
+    EXPECT_EQ(a.counter->passes, settled);
+}
 
 TEST_F(UiTest, FitterSizesAColumnToItsContentAtOnceWhenForced) {
     Canvas* canvas = MakeCanvas();
