@@ -1,0 +1,96 @@
+#include "app/main_scene_fixture.h"
+
+#include "app/application_statics.h"
+#include "app/register_app_components.h"
+#include "app/vistel_control.h"
+#include "content/vistel_asset_loader.h"
+#include "content/vistel_config.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/core/transform.h"
+#include "platform/input/screen.h"
+#include "platform/json/json_reader.h"
+#include "platform/media/texture.h"
+#include "platform/scene/builtin_scenes.h"
+#include "platform/scene/platform_components.h"
+#include "platform/scene/scene_document.h"
+#include "product/vistel_feature.h"
+#include "product/vistel_product_control.h"
+
+namespace vistel::test {
+
+MainSceneTest::MainSceneTest() {
+    logs = LogCapture::Install(/*echo=*/false);
+    engine = std::make_unique<Engine>();
+    Screen::SetSize(1080, 1920);
+    RegisterPlatformComponents();
+    RegisterApplicationComponents();
+    BuiltinScenes::AddToBuild(BuiltInSceneFiles());
+}
+
+MainSceneTest::~MainSceneTest() {
+    engine.reset();
+    ResetApplicationStatics();
+    logs->Uninstall();
+}
+
+bool MainSceneTest::RunUntil(const std::function<bool()>& cond, int maxFrames, double dt) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (cond()) return true;
+        Step(dt);
+    }
+    return cond();
+}
+
+void MainSceneTest::LoadMain() {
+    SceneManager::LoadScene("Main");
+    Step();
+}
+
+VistelControl& MainSceneTest::Control() {
+    VistelControl* c = VistelControl::Instance();
+    if (!c) throw std::runtime_error("no controller");
+    return *c;
+}
+
+void MainSceneTest::SetConfigReady(std::shared_ptr<VistelConfig> config) {
+    VistelAssetLoader::config = std::move(config);
+    VistelAssetLoader::configReady = true;
+}
+
+std::shared_ptr<VistelConfig> MainSceneTest::Config(const std::string& json) {
+    auto read = ReadJson<VistelConfig>(json);
+    if (!read) throw std::runtime_error(read.error());
+    return std::make_shared<VistelConfig>(std::move(read).value());
+}
+
+VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const std::string& document,
+                                                 std::shared_ptr<AssetSource> assets) {
+    SceneManager::Register(name, "products/" + name + ".scene",
+                           SceneDocument::Builder(
+                               name, [document]() -> Result<std::string> { return document; }, std::move(assets)));
+    auto load = SceneManager::LoadSceneAsync(name, LoadSceneMode::Additive);
+    if (!RunUntil([&] { return load->isDone(); }, 20)) return nullptr;
+    if (!load->error().empty()) throw std::runtime_error(load->error());
+    VistelProductControl* product = VistelProductControl::Instance();
+    if (!product) return nullptr;
+    VistelControl& control = Control();
+    if (product->attachRoot && control.attachRoot) {
+        product->attachRoot->SetParent(control.attachRoot.get(), false);
+        product->attachRoot->SetLocalPosition({0, 0, 0});
+        product->attachRoot->SetLocalRotation(kIdentity);
+    }
+    VistelAssetLoader::LoadedProduct = name;
+    VistelControl::didLoadScene = true;
+    VistelControl::HideUI = false;
+    auto texture = Texture2D::Create(8, 8);
+    for (auto& f : product->productFeatures) {
+        if (!f) continue;
+        if (f->isFeature) f->icon = Sprite::Create(texture, {0, 0}, 1);
+        f->ready = true;
+    }
+    control.InitProduct(product->productFeatures);
+    return product;
+}
+
+}  // namespace vistel::test
