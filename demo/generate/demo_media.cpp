@@ -144,6 +144,19 @@ void WritePictures(Writer& w) {
             c.Line(64 + 30 * std::cos(a), 64 + 30 * std::sin(a), 64 + 44 * std::cos(a), 64 + 44 * std::sin(a), 6, kWarm);
         }
     }));
+    w.Png("vistel.lamp/media/icon_lamp_shade.png", Icon([](Canvas& c) {
+        const float shade[8] = {46, 34, 82, 34, 100, 78, 28, 78};
+        c.Quad(shade, kWarm);
+        c.RoundedRect(60, 78, 68, 100, 2, kGraphite);
+        c.RoundedRect(44, 98, 84, 104, 3, kGraphite);
+    }));
+    w.Png("vistel.home/media/icon_home_pair.png", Icon([](Canvas& c) {
+        c.RoundedRect(26, 40, 58, 96, 8, kNavy);
+        c.Disc(42, 76, 9, kSky);
+        const float shade[8] = {76, 40, 96, 40, 106, 66, 66, 66};
+        c.Quad(shade, kWarm);
+        c.RoundedRect(84, 66, 88, 96, 2, kGraphite);
+    }));
     w.Png("vistel.home/media/icon_home_rooms.png", Icon([](Canvas& c) {
         const float roof[8] = {64, 28, 64, 28, 100, 62, 28, 62};
         c.Quad(roof, kTeal);

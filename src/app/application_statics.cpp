@@ -25,6 +25,7 @@
 #include "platform/scene/resources.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
+#include "product/vistel_multi_device_experience_control.h"
 #include "product/vistel_product_control.h"
 
 namespace vistel {
@@ -46,6 +47,7 @@ void ResetApplicationStatics() {
     ArDevice::ResetStatics();
     VistelModal::ResetStatics();
     VistelProductControl::ResetStatics();
+    VistelMultiDeviceExperienceControl::ResetStatics();
     DefaultCameraDefaultPosition::ResetStatics();
     DebugOutput::ResetStatics();
     ArchiveCache::ResetStatics();

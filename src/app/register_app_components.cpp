@@ -16,6 +16,7 @@
 #include "platform/ar/ar_session_components.h"
 #include "platform/scene/component_registry.h"
 #include "product/vistel_feature.h"
+#include "product/vistel_multi_device_experience_control.h"
 #include "product/vistel_product_control.h"
 #include "ui/canvas_distance_fade.h"
 #include "ui/canvas_fade_device_orientation.h"
@@ -45,6 +46,7 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<DefaultCameraDefaultPosition>();
     // Product scenes.
     ComponentRegistry::Register<VistelProductControl>();
+    ComponentRegistry::Register<VistelMultiDeviceExperienceControl>();
     ComponentRegistry::Register<VistelFeature>();
     // Fades and their drivers.
     ComponentRegistry::Register<CanvasGroupFade>();

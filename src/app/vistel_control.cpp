@@ -26,6 +26,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "product/vistel_feature.h"
+#include "product/vistel_multi_device_experience_control.h"
 #include "product/vistel_product_control.h"
 #include "ui/canvas_group_fade.h"
 #include "ui/canvas_group_scale.h"
@@ -150,6 +151,7 @@ void VistelControl::SetMarkerFound(bool value) {
     if (value == s_markerFound) return;
     s_markerFound = value;
     if (auto* product = VistelProductControl::Instance()) RestorePose(*product);
+    if (auto* experience = VistelMultiDeviceExperienceControl::Instance()) RestorePose(*experience);
 }
 
 void VistelControl::SetEnableScaleRotate(bool value) {
@@ -160,6 +162,8 @@ void VistelControl::SetEnableScaleRotate(bool value) {
 void VistelControl::ResetTransform() {
     auto* product = VistelProductControl::Instance();
     if (product && !s_enableScaleRotate) RestorePose(*product);
+    // An experience is restored whatever the permission says.
+    if (auto* experience = VistelMultiDeviceExperienceControl::Instance()) RestorePose(*experience);
 }
 
 // ---- creation and start-up

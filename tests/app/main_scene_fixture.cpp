@@ -14,6 +14,7 @@
 #include "platform/scene/builtin_scenes.h"
 #include "platform/scene/platform_components.h"
 #include "platform/scene/scene_document.h"
+#include "platform/ui/ui_system.h"
 #include "product/vistel_feature.h"
 #include "product/vistel_product_control.h"
 
@@ -23,6 +24,7 @@ MainSceneTest::MainSceneTest() {
     logs = LogCapture::Install(/*echo=*/false);
     engine = std::make_unique<Engine>();
     Screen::SetSize(1080, 1920);
+    UiSystem::Install();
     RegisterPlatformComponents();
     RegisterApplicationComponents();
     BuiltinScenes::AddToBuild(BuiltInSceneFiles());
@@ -65,7 +67,7 @@ std::shared_ptr<VistelConfig> MainSceneTest::Config(const std::string& json) {
 }
 
 VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const std::string& document,
-                                                 std::shared_ptr<AssetSource> assets) {
+                                                 std::shared_ptr<AssetSource> assets, const IconSource& icon) {
     SceneManager::Register(name, "products/" + name + ".scene",
                            SceneDocument::Builder(
                                name, [document]() -> Result<std::string> { return document; }, std::move(assets)));
@@ -86,7 +88,8 @@ VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const 
     auto texture = Texture2D::Create(8, 8);
     for (auto& f : product->productFeatures) {
         if (!f) continue;
-        if (f->isFeature) f->icon = Sprite::Create(texture, {0, 0}, 1);
+        if (f->isFeature) f->icon = icon ? icon(*f) : nullptr;
+        if (f->isFeature && !f->icon) f->icon = Sprite::Create(texture, {0, 0}, 1);
         f->ready = true;
     }
     control.InitProduct(product->productFeatures);

@@ -17,6 +17,7 @@
 
 namespace vistel {
 class AssetSource;
+class Sprite;
 class VistelConfig;
 class VistelControl;
 class VistelFeature;
@@ -51,8 +52,10 @@ protected:
     // Loads the product scene document on top of "Main", attaches its content under
     // the controller's attach point and opens the product (clean view off), gives every
     // selectable feature a small icon, and hands the features to the controller.
+    // `icon` gives a feature its icon (a blank one when it gives none).
+    using IconSource = std::function<std::shared_ptr<Sprite>(const VistelFeature&)>;
     VistelProductControl* OpenProduct(const std::string& name, const std::string& document,
-                                      std::shared_ptr<AssetSource> assets = nullptr);
+                                      std::shared_ptr<AssetSource> assets = nullptr, const IconSource& icon = {});
 
     std::shared_ptr<LogCapture> logs;
     std::unique_ptr<Engine> engine;

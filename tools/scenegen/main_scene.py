@@ -10,15 +10,16 @@ import main_ar
 import main_grid
 import main_overlays
 import scenefiles
-from scenelib import (ARG_NONE, BOLD, CLEAR, CREAM, DIM, FILES, INK, MIDDLE_CENTER, MUTED, NAVY, PAPER, UPPER_CENTER,
-                      Obj, box, button, call, canvas, label, ref, screen, stretch, top_band)
+from scenelib import (ACCENT, BOLD, CREAM, DIM, FILES, INK, PAPER, UPPER_CENTER, Obj, box, button, call, canvas,
+                      label, ref, screen, stretch, top_band)
 
 # The 3D view's backdrop and the floor under the product.
 BACKDROP = [0.835, 0.855, 0.882, 1]
-FLOOR = [0.925, 0.933, 0.945, 1]
-MIDDLE_LEFT_ALIGN, UPPER_LEFT_ALIGN = 3, 0
+FLOOR = [0.925, 0.930, 0.940, 1]
+# Mode buttons: navy when not selected, the catalogue's orange when selected.
+BUTTON = [0.090, 0.153, 0.239, 1]
+UPPER_LEFT_ALIGN = 0
 MIDDLE_CENTER_ANCHOR = 4
-ARG_INT = 2
 
 SPRITE_OUTLINE = "sprites/mode_outline.png"
 SPRITE_DOT = "sprites/mode_dot.png"
@@ -115,8 +116,8 @@ def mode_button_template(main):
     o.comp("LayoutElement", preferredWidth=150, preferredHeight=150)
     bg = o.comp("Image", sprite=sprite(SPRITE_OUTLINE), preserveAspect=True)
     btn = o.comp("Button", targetGraphic=ref(bg),
-                 colors={"normalColor": PAPER, "highlightedColor": [0.96, 0.96, 0.96, 1],
-                         "pressedColor": [0.82, 0.82, 0.82, 1], "selectedColor": PAPER,
+                 colors={"normalColor": BUTTON, "highlightedColor": [0.96, 0.96, 0.96, 1],
+                         "pressedColor": [0.82, 0.82, 0.82, 1], "selectedColor": [1, 1, 1, 1],
                          "disabledColor": [0.78, 0.78, 0.78, 0.5], "colorMultiplier": 1, "fadeDuration": 0.1})
     circle = Obj("circle", box(0, 0, 124, 124))
     circle.comp("Image", sprite=sprite(SPRITE_CIRCLE), raycastTarget=False)
@@ -131,7 +132,7 @@ def legal_button_template(main, control):
     """The disclaimer button at the end of every row."""
     o = Obj("LegalButton", box(0, 0, 150, 150))
     o.comp("LayoutElement", preferredWidth=150, preferredHeight=150)
-    bg = o.comp("Image", sprite=sprite(SPRITE_OUTLINE), preserveAspect=True)
+    bg = o.comp("Image", sprite=sprite(SPRITE_OUTLINE), color=BUTTON, preserveAspect=True)
     o.comp("Button", targetGraphic=ref(bg), onClick=[call(control, "ShowLegal")])
     circle = Obj("circle", box(0, 0, 124, 124))
     circle.comp("Image", sprite=sprite(SPRITE_CIRCLE), raycastTarget=False)
@@ -143,8 +144,8 @@ def legal_button_template(main, control):
 def camera_rig_template(main):
     """The default rig: the orbit camera with its home between a near and a far
     viewpoint, and a light that moves with it."""
-    near, far = [0, 0.5, 1.45], [0, 1.25, 3.9]
-    near_euler, far_euler = [11, 180, 0], [13, 180, 0]
+    near, far = [0, 0.32, 0.85], [0, 1.25, 3.9]
+    near_euler, far_euler = [10, 180, 0], [13, 180, 0]
     rig = Obj("DefaultCameraRig")
     rig["transform"] = {"fields": {"localPosition": near, "localRotation": quat_from_euler(*near_euler)}}
     rig.comp("Camera", fieldOfView=50, nearClipPlane=0.05, farClipPlane=100, backgroundColor=BACKDROP)
@@ -171,7 +172,9 @@ def build_main():
 
     # The 3D view: the point products attach to and the floor they stand on.
     attach = main.add_root(Obj("AttachRoot"))
+    # Just below the products' own floors, so that the two never fight over a pixel.
     floor = Obj("Floor")
+    floor["transform"] = {"fields": {"localPosition": [0, -0.01, 0]}}
     floor.comp("MeshFilter", mesh=sprite(FLOOR_MESH))
     floor.comp("MeshRenderer", materials=[{"$asset": "#floor"}])
     main.add_root(floor)
@@ -179,15 +182,15 @@ def build_main():
 
     # The product screen.
     screen_canvas = main.add_root(canvas("FeatureCanvas", 10))
-    back_list = pill_button("BackToList", box(190, -110, 300, 96, anchor=(0, 1)), "Produkte", "menu.products",
-                            [call(control, "ShowProductList")])
+    back_list = pill_button("BackToList", box(205, -110, 330, 96, anchor=(0, 1)), "Produkte", "menu.products",
+                            [call(control, "ShowProductList")], size=36)
     back_list_root, back_list_content, back_list_fade = faded("BackToListFade", stretch(), hidden=False)
     back_list_content.add(back_list)
 
-    clean_view = Obj("CleanView", box(-190, -110, 300, 96, anchor=(1, 1)))
-    clean_bg = clean_view.comp("Image", color=PAPER, sprite=pill(300, 96))
-    shown = label("ClearView", stretch(), "Freie Sicht", 38, INK, key="menu.cleanview", bold=True)
-    hidden = label("ShowUI", stretch(), "Menü", 38, INK, key="menu.showui", bold=True)
+    clean_view = Obj("CleanView", box(-205, -110, 330, 96, anchor=(1, 1)))
+    clean_bg = clean_view.comp("Image", color=PAPER, sprite=pill(330, 96))
+    shown = label("ClearView", stretch(), "Freie Sicht", 36, INK, key="menu.cleanview", bold=True)
+    hidden = label("ShowUI", stretch(), "Menü", 36, INK, key="menu.showui", bold=True)
     hidden["active"] = False
     switch = clean_view.comp("HideUIButtonSwitch", trueImage=ref(shown), falseImage=ref(hidden))
     clean_view.comp("Button", targetGraphic=ref(clean_bg), onClick=[call(switch, "OnToggle")])
@@ -204,7 +207,7 @@ def build_main():
 
     back_root, back_content, back_fade = faded("FeatureBack", box(0, 350, 400, 96, anchor=(0.5, 0)))
     back_content.add(pill_button("Back", box(0, 0, 400, 96), "Zurück", "app.back", [call(control, "SetModeNone")],
-                                 fill=[1, 1, 1, 0.85]))
+                                 fill=BUTTON, text_color=PAPER))
 
     row = Obj("ModeButtons", box(0, 170, 1040, 170, anchor=(0.5, 0)))
     row.comp("HorizontalLayoutGroup", spacing=30, childAlignment=MIDDLE_CENTER_ANCHOR, childForceExpandWidth=False,
@@ -264,10 +267,10 @@ def build_main():
     main.control(findFades=[find_fade], scanFades=[scan_fade], legalCanvas=legal_canvas.find("Canvas"),
                  legalText=legal_text, uiButtonRoots=[row], uiButtonTemplate=mode_template,
                  uiLegalButtonTemplate=legal_template, btnSpriteOutline=sprite(SPRITE_OUTLINE),
-                 btnSpriteDot=sprite(SPRITE_DOT), buttonColorSelected=PAPER, backFades=[back_fade],
+                 btnSpriteDot=sprite(SPRITE_DOT), buttonColorSelected=ACCENT, backFades=[back_fade],
                  backListFades=[back_list_fade], headlines=[headline.find("Text")], attachRoot=attach,
                  cameraTemplateDefault=rig)
     control["fields"].update(main.fields)
     main.add_root(main.templates)
     return {"version": 1, "objects": main.roots,
-            "assets": {"floor": {"type": "Material", "fields": {"color": FLOOR, "doubleSided": True}}}}
+            "assets": {"floor": {"type": "Material", "fields": {"lit": False, "color": FLOOR, "doubleSided": True}}}}
