@@ -41,6 +41,7 @@ std::string VistelAssetLoader::ApiPrefix = "https://";
 std::string VistelAssetLoader::apiEndpoint = std::string(VistelAssetLoader::DefaultContentHost) + "/2/";
 std::string VistelAssetLoader::assetListFilename = "AR_media_uploads.json";
 bool VistelAssetLoader::configReady = false;
+Event<> VistelAssetLoader::OnConfigReady;
 std::atomic<bool> VistelAssetLoader::assetsError{false};
 std::shared_ptr<VistelConfig> VistelAssetLoader::config;
 std::string VistelAssetLoader::vistelAssetBundleInfoPrefKey = "vistelAssetBundleInfos";
@@ -169,6 +170,7 @@ void VistelAssetLoader::Start() {
     }
 
     // 6. The low-memory handler comes with the pause and resume handling.
+    Log::Warning("VistelAssetLoader.Start: the low-memory handler is not there yet; low memory is not handled");
 
     // 7.
     ClearLoaderTexts();
@@ -293,6 +295,7 @@ void VistelAssetLoader::ResetStatics() {
     SetContentHost(DefaultContentHost);
     assetListFilename = "AR_media_uploads.json";
     configReady = false;
+    OnConfigReady.Clear();
     assetsError = false;
     SetAssetsErrorMessage("");
     config.reset();

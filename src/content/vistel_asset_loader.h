@@ -25,6 +25,7 @@
 
 #include "content/vistel_asset_bundle_info_list.h"
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 #include "platform/core/ref.h"
 
 namespace vistel {
@@ -70,6 +71,11 @@ public:
     static std::string Version;
     static std::string LoadedProduct;
     static bool isPaused;
+
+    // Called once, when the configuration becomes ready, before the first-run flow or the
+    // main scene starts (components that must see the ready configuration before anything
+    // is shown subscribe; the rest poll ConfigReady).
+    static Event<> OnConfigReady;
 
     static VistelAssetLoader* Instance() { return s_instance.get(); }
     static bool ConfigReady() { return configReady; }

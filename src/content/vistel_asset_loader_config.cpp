@@ -151,9 +151,9 @@ void VistelAssetLoader::ForceConfigReady() {
 }
 
 void VistelAssetLoader::EndConfigReady() {
-    // 1.
+    // Ready, and those who must know before anything is shown are told.
     configReady = true;
-    // 2.
+    OnConfigReady.Invoke();
     ShowLoaderCache();
     // 3. The key is stored before the user has finished the flow.
     std::string key = "FirstRunDone_" + (config ? config->firstrunkey : std::string());

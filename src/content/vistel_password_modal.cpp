@@ -3,6 +3,7 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "platform/core/fields.h"
+#include "platform/core/object.h"
 #include "platform/net/http_client.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/input_field.h"
@@ -79,9 +80,19 @@ bool VistelPasswordModal::OnMessage(std::string_view name, const MessageArg&) {
     return true;
 }
 
-void VistelPasswordModal::Awake() { s_instance = this; }
+void VistelPasswordModal::Awake() {
+    if (s_instance && s_instance.get() != this) {
+        // A later scene brought a second prompt (with a second loader, which destroys
+        // itself): the first one stays the prompt the loader shows.
+        m_isSecondInstance = true;
+        Destroy(gameObject());
+        return;
+    }
+    s_instance = this;
+}
 
 void VistelPasswordModal::Start() {
+    if (m_isSecondInstance) return;
     // Only the name survives a restart, so credentials are incomplete until the user has
     // typed a password since the application started.
     if (Prefs::HasKey(prefKey)) SetUser(Prefs::GetString(prefKey));

@@ -67,10 +67,13 @@ public:
     static void ResetStatics();
 
 protected:
+    // The first prompt becomes Instance; a second one destroys its own object, as a
+    // second loader does.
     void Awake() override;
     void Start() override;
 
 private:
+    bool m_isSecondInstance = false;
     static Ref<VistelPasswordModal> s_instance;
     static std::mutex s_mutex;
     static std::string s_user;

@@ -1,7 +1,10 @@
 #include "i18n/vistel_language.h"
 
+#include <utility>
+
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
+#include "platform/core/ref.h"
 #include "platform/log/log.h"
 #include "platform/store/prefs.h"
 
@@ -19,10 +22,23 @@ void VistelLanguage::SetLanguage(const std::string& value) {
 void VistelLanguage::Start() {
     if (!Prefs::HasKey(PREF_KEY_LANG)) return;
     language = Prefs::GetString(PREF_KEY_LANG, language);
-    // Before the configuration is ready any code is accepted; a later start checks again.
+    // This component starts with the loader, long before the configuration is ready:
+    // the check waits for it.
+    if (VistelAssetLoader::ConfigReady()) return CheckOffered();
+    m_readyHandler = VistelAssetLoader::OnConfigReady.Add([self = Ref<VistelLanguage>(this)] {
+        if (!self) return;
+        VistelAssetLoader::OnConfigReady.Remove(std::exchange(self->m_readyHandler, 0));
+        CheckOffered();
+    });
+}
+
+void VistelLanguage::OnDestroy() {
+    if (m_readyHandler) VistelAssetLoader::OnConfigReady.Remove(std::exchange(m_readyHandler, 0));
+}
+
+void VistelLanguage::CheckOffered() {
     const auto& config = VistelAssetLoader::Config();
-    if (!VistelAssetLoader::ConfigReady() || !config || config->languages.empty() || config->ValidLanguage(language))
-        return;
+    if (!config || config->languages.empty() || config->ValidLanguage(language)) return;
     const std::string first = config->languages.front();
     Log::Warning("VistelLanguage pref language invalid : " + language + ", using " + first);
     SetLanguage(first);

@@ -5,6 +5,7 @@
 // the application controller follow it through OnLanguageChanged.
 // Main thread only (the preference store is).
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/component.h"
@@ -33,8 +34,14 @@ public:
 
 protected:
     // Takes the stored code, and replaces it by the first offered one when the
-    // configuration is already ready and does not offer it.
+    // configuration does not offer it: at once when it is ready, else as soon as it is
+    // (before the first-run flow or the main scene shows a label).
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    static void CheckOffered();
+    uint64_t m_readyHandler = 0;
 };
 
 }  // namespace vistel

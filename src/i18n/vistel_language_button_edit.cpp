@@ -1,7 +1,9 @@
 #include "i18n/vistel_language_button_edit.h"
 
+#include "app/vistel_control.h"
 #include "i18n/vistel_language.h"
 #include "platform/core/fields.h"
+#include "platform/log/log.h"
 #include "platform/media/texture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -50,8 +52,9 @@ void VistelLanguageButtonEdit::UpdateLook() {
 
 void VistelLanguageButtonEdit::OnSelectLang() {
     VistelLanguage::SetLanguage(language);
-    // The overlay closes itself through the application controller's HideLang, which
-    // comes with the overlay screens.
+    // The overlay is the application controller's.
+    if (VistelControl* control = VistelControl::Instance()) control->HideLang();
+    else Log::Warning("VistelLanguageButtonEdit.OnSelectLang: no application controller to hide the language screen");
 }
 
 bool VistelLanguageButtonEdit::OnMessage(std::string_view name, const MessageArg&) {

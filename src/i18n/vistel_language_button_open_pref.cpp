@@ -1,10 +1,14 @@
 #include "i18n/vistel_language_button_open_pref.h"
 
+#include "app/vistel_control.h"
+#include "platform/log/log.h"
+
 namespace vistel {
 
+// The overlay is the application controller's.
 void VistelLanguageButtonOpenPref::ShowLang() {
-    // The overlay is the application controller's (ShowLang); it comes with the overlay
-    // screens, and this button calls it from then on.
+    if (VistelControl* control = VistelControl::Instance()) control->ShowLang();
+    else Log::Warning("VistelLanguageButtonOpenPref.ShowLang: no application controller to show the language screen");
 }
 
 bool VistelLanguageButtonOpenPref::OnMessage(std::string_view name, const MessageArg&) {

@@ -1,12 +1,10 @@
 #include "ui/canvas_group_fade.h"
 
-#include <algorithm>
-
-#include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/log/log.h"
 #include "platform/ui/canvas_group.h"
+#include "ui/fade_tween.h"
 
 namespace vistel {
 
@@ -101,16 +99,9 @@ Routine CanvasGroupFade::DoFade(float p_delay, float p_alpha, bool p_disableOnEn
     if (p_delay > 0) co_await WaitForSeconds{p_delay};
 
     const float startAlpha = m_group ? m_group->alpha : 0;
-    const double startTime = Time::time();
-    double elapsed = 0;
-    while (elapsed < duration) {
-        if (CanvasGroup* g = m_group.get()) {
-            const float t = std::clamp(m_curve.Evaluate(float(elapsed / duration)), 0.0f, 1.0f);
-            g->alpha = startAlpha + (p_alpha - startAlpha) * t;
-        }
-        co_await WaitForFixedUpdate{};
-        elapsed = Time::time() - startTime;
-    }
+    co_await FadeTween(duration, m_curve, [&](float t) {
+        if (CanvasGroup* g = m_group.get()) g->alpha = startAlpha + (p_alpha - startAlpha) * t;
+    });
 
     if (CanvasGroup* g = m_group.get()) {
         g->alpha = p_alpha;

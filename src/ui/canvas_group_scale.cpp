@@ -1,11 +1,9 @@
 #include "ui/canvas_group_scale.h"
 
-#include <algorithm>
-
-#include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/log/log.h"
 #include "platform/ui/rect_transform.h"
+#include "ui/fade_tween.h"
 
 namespace vistel {
 
@@ -54,14 +52,7 @@ Routine CanvasGroupScale::DoFade(float p_delay, float p_scale, bool) {
     m_busy = true;
     if (p_delay > 0) co_await WaitForSeconds{p_delay};
     const float start = m_group ? m_group->localScale().x : p_scale;
-    const double startTime = Time::time();
-    double elapsed = 0;
-    while (elapsed < duration) {
-        const float t = std::clamp(m_curve.Evaluate(float(elapsed / duration)), 0.0f, 1.0f);
-        SetScale(start + (p_scale - start) * t);
-        co_await WaitForFixedUpdate{};
-        elapsed = Time::time() - startTime;
-    }
+    co_await FadeTween(duration, m_curve, [&](float t) { SetScale(start + (p_scale - start) * t); });
     SetScale(p_scale);
     m_busy = false;
 }

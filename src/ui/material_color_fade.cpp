@@ -1,12 +1,10 @@
 #include "ui/material_color_fade.h"
 
-#include <algorithm>
-
-#include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
+#include "ui/fade_tween.h"
 
 namespace vistel {
 
@@ -75,10 +73,16 @@ void MaterialColorFade::FadeOut(float p_delay) {
 }
 
 void MaterialColorFade::FadeTo(float p_delay, float p_value, bool p_disableOnEnd) {
-    // Like the canvas fade, a request on a switched-off object only records m_hidden.
-    if (!gameObject() || !gameObject()->activeInHierarchy()) return;
+    // The renderer's object first: it is often this component's own, switched off by the
+    // last fade-out.
     SetRendererActive(true);
     StopAllCoroutines();
+    if (!gameObject() || !gameObject()->activeInHierarchy()) {
+        // Switched off from above: no routine can run here, so the request takes effect at once.
+        Apply(p_value);
+        if (p_disableOnEnd) SetRendererActive(false);
+        return;
+    }
     StartCoroutine(DoFade(p_delay, p_value, p_disableOnEnd));
 }
 
@@ -86,14 +90,7 @@ Routine MaterialColorFade::DoFade(float p_delay, float p_value, bool p_disableOn
     m_busy = true;
     if (p_delay > 0) co_await WaitForSeconds{p_delay};
     const float start = m_lastVal;
-    const double startTime = Time::time();
-    double elapsed = 0;
-    while (elapsed < duration) {
-        float t = std::clamp(m_curve.Evaluate(float(elapsed / duration)), 0.0f, 1.0f);
-        Apply(start + (p_value - start) * t);
-        co_await WaitForFixedUpdate{};
-        elapsed = Time::time() - startTime;
-    }
+    co_await FadeTween(duration, m_curve, [&](float t) { Apply(start + (p_value - start) * t); });
     Apply(p_value);
     if (p_disableOnEnd) SetRendererActive(false);
     m_busy = false;

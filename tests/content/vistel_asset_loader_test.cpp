@@ -11,6 +11,7 @@
 #include "i18n/vistel_language.h"
 #include "i18n/vistel_text.h"
 #include "platform/core/object.h"
+#include "platform/core/ref.h"
 #include "platform/core/scene.h"
 #include "platform/device/network.h"
 #include "platform/net/http_client.h"
@@ -66,6 +67,8 @@ TEST_F(Startup, FirstRunGoesThroughLanguageAndWelcomeToMainThenLaterStartsGoStra
     Serve(Catalogue());
     Boot();
     ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_TRUE(logs->Has(LogType::Warning,
+                          "VistelAssetLoader.Start: the low-memory handler is not there yet; low memory is not handled"));
     EXPECT_TRUE(logs->Has("firstRun : True, for key : k1"));
     EXPECT_EQ(Prefs::GetInt("FirstRunDone_k1"), 1) << "stored before the flow is finished";
     EXPECT_FALSE(MainLoaded());
@@ -266,6 +269,38 @@ TEST_F(Startup, AByteOrderMarkOrAWrongTypedMemberDoesNotStopStartUp) {
     EXPECT_EQ(VistelAssetLoader::Config()->version, "4.1.2");
     EXPECT_EQ(logs->Count("ReadJson: field 'assets[0].mime_type': expected a text; it keeps its default"), 1);
     EXPECT_EQ(logs->Count("ReadJson: field 'strings[0].valueEN': expected a text; it keeps its default"), 1);
+}
+
+// The language component starts with the loader, before the configuration is ready: a
+// stored code the configuration does not offer is replaced as soon as it is ready, before
+// any label asks for a string in it.
+TEST_F(Startup, AStoredLanguageThatIsNotOfferedIsReplacedWhenTheConfigurationIsReady) {
+    Serve(Catalogue({"p1"}));
+    Prefs::SetString("vistel_language", "FR");
+    Boot();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    EXPECT_EQ(VistelLanguage::Language(), "DE");
+    EXPECT_EQ(Prefs::GetString("vistel_language"), "DE");
+    EXPECT_EQ(logs->Count("VistelLanguage pref language invalid : FR, using DE"), 1);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FALSE(logs->HasSubstring("Language not found : 'FR'"));
+}
+
+// A second start-up scene brings a second loader and prompt: both give way to the first.
+TEST_F(Startup, ASecondStartUpSceneLeavesTheFirstLoaderWithItsPrompt) {
+    Serve(Catalogue({"p1"}));
+    Boot();
+    Ref<VistelAssetLoader> loader(VistelAssetLoader::Instance());
+    Ref<VistelPasswordModal> prompt(VistelPasswordModal::Instance());
+    ASSERT_TRUE(loader && prompt);
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    SceneManager::LoadScene(SceneManager::NameFromPath(SceneManager::GetScenePathByBuildIndex(0)));
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(VistelAssetLoader::Instance(), loader.get());
+    ASSERT_TRUE(prompt) << "the first prompt lives on with its loader";
+    EXPECT_EQ(VistelPasswordModal::Instance(), prompt.get());
+    VistelPasswordModal::Instance()->Show(std::string("Error downloading x: [403]"));
+    ASSERT_TRUE(RunUntil([&] { return Shown(prompt->fade.get()); }));
 }
 
 TEST_F(Startup, VersionConflictStopsAtTheUpdateScreenUntilForced) {

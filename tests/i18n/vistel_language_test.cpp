@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/vistel_control.h"
 #include "i18n/i18n_fixture.h"
 #include "i18n/vistel_language_button_edit.h"
 #include "i18n/vistel_language_button_init.h"
+#include "i18n/vistel_language_button_open_pref.h"
 #include "i18n/vistel_language_button_pref.h"
 #include "i18n/vistel_language_select.h"
 #include "platform/core/object.h"
@@ -237,6 +239,31 @@ TEST_F(VistelLanguageTest, FirstRunButtonSetsTheLanguageThenMovesTheLoaderOn) {
     auto at = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
     EXPECT_LT(at("VistelLanguage using ES"), at("VistelAssetLoader : Language init done..."));
     EXPECT_LT(at("VistelAssetLoader : Language init done..."), std::ptrdiff_t(texts.size()));
+}
+
+// The overlay's buttons open and close the language screen through the application
+// controller; without one they say so.
+TEST_F(VistelLanguageTest, OverlayButtonsReachTheApplicationController) {
+    auto* open = Object::Create("Open")->AddComponent<VistelLanguageButtonOpenPref>();
+    auto* edit = Object::Create("LangEN")->AddComponent<VistelLanguageButtonEdit>();
+    edit->language = "EN";
+    Step();
+    open->ShowLang();
+    edit->OnSelectLang();
+    EXPECT_EQ(VistelLanguage::Language(), "EN");
+    EXPECT_EQ(logs->Texts(LogType::Warning),
+              (std::vector<std::string>{
+                  "VistelLanguageButtonOpenPref.ShowLang: no application controller to show the language screen",
+                  "VistelLanguageButtonEdit.OnSelectLang: no application controller to hide the language screen"}));
+
+    Object::Create("Control")->AddComponent<VistelControl>();
+    Step();
+    logs->Clear();
+    open->ShowLang();
+    edit->OnSelectLang();
+    EXPECT_TRUE(logs->Has(LogType::Warning, "VistelControl.ShowLang: the language screen is not there yet"));
+    EXPECT_TRUE(logs->Has(LogType::Warning, "VistelControl.HideLang: the language screen is not there yet"));
+    EXPECT_FALSE(logs->HasSubstring("no application controller"));
 }
 
 TEST_F(VistelLanguageTest, OverlayButtonsFollowTheLanguage) {

@@ -107,6 +107,24 @@ TEST_F(FadeTest, AlphaComesFromTheElapsedClockNotTheStepCount) {
     EXPECT_TRUE(fade->Busy());
 }
 
+// At 60 frames a second the clocks never stand exactly on the fade's end: a one-second
+// fade still ends in the frame whose clock reaches one second.
+TEST_F(FadeTest, AOneSecondFadeAtSixtyFramesASecondEndsAfterSixtyFrames) {
+    MakeFade([](CanvasGroupFade& f) {
+        f.m_hiddenOnStart = true;
+        f.duration = 1;
+    });
+    fade->FadeIn();
+    int frames = 0;
+    while (fade->Busy() && frames < 100) {
+        Step(1.0 / 60);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 60);
+    EXPECT_EQ(group->alpha, 1);
+    EXPECT_EQ(shows, 1);
+}
+
 TEST_F(FadeTest, FramesShorterThanTheFixedStepDoNotAdvance) {
     MakeFade([](CanvasGroupFade& f) { f.m_hiddenOnStart = true; });
     Step(kFixed);

@@ -183,13 +183,54 @@ TEST_F(MaterialColorFadeTest, ShowDuringAFadeDoesNotStopIt) {
     EXPECT_FALSE(RendererOn());
 }
 
-TEST_F(MaterialColorFadeTest, RequestOnAnInactiveObjectOnlyRecordsTheState) {
+// Scenes often put the fade on the renderer's own object, which a fade-out switches off:
+// the next fade switches it on again and runs.
+TEST_F(MaterialColorFadeTest, AFadeOnTheRenderersOwnSwitchedOffObjectSwitchesItOnAndRuns) {
+    Object* glow = Object::Create("Glow");
+    glow->SetActive(false);
+    glow->AddComponent<MeshFilter>()->sharedMesh = Mesh::Cube();
+    auto* own = glow->AddComponent<MeshRenderer>();
+    own->SetSharedMaterial(shared);
+    auto* f = glow->AddComponent<MaterialColorFade>();
+    f->m_renderer = own;
+    f->m_minCol = kMin;
+    f->m_maxCol = kMax;
+    f->m_autoPlay = false;
+    f->duration = 0.2f;
+    f->m_curve = Curve::Linear();
+    glow->SetActive(true);
+    Step(kFixed);
+    f->Show();
+    f->FadeOut();
+    Steps(20, kFixed);
+    ASSERT_FALSE(glow->activeSelf()) << "the fade-out switched its own object off";
+
+    f->FadeIn();
+    EXPECT_TRUE(glow->activeSelf());
+    EXPECT_TRUE(f->Busy());
+    Steps(5, kFixed);
+    EXPECT_NEAR(f->Value(), 0.5f, 1e-4f) << "half way after half the duration";
+    Steps(20, kFixed);
+    EXPECT_FALSE(f->Busy());
+    EXPECT_EQ(f->Value(), 1.0f);
+    ExpectColor(f->material()->color(), kMax, 0);
+    EXPECT_TRUE(logs->Texts(LogType::Error).empty());
+}
+
+// Switched off from elsewhere, no routine can run on the fade's object: the request takes
+// effect at once, renderer included.
+TEST_F(MaterialColorFadeTest, ARequestWhileTheFadeIsSwitchedOffTakesEffectAtOnce) {
     Begin(false, false);
     fade->Show();
     fade->gameObject()->SetActive(false);
     fade->FadeOut();
     EXPECT_TRUE(fade->Hidden());
     EXPECT_FALSE(fade->Busy());
+    EXPECT_EQ(fade->Value(), 0.0f);
+    ExpectColor(Current(), kMin, 0);
+    EXPECT_FALSE(RendererOn());
+    fade->FadeIn();
+    EXPECT_EQ(fade->Value(), 1.0f);
     EXPECT_TRUE(RendererOn());
     EXPECT_TRUE(logs->Texts(LogType::Error).empty());
 }
