@@ -18,9 +18,8 @@ import sys
 
 import main_scene
 import scenelib
-from scenelib import (ACCENT, ARG_BOOL, BOLD, CREAM, DIM, FIELD, INK, MIDDLE_LEFT, MUTED, NAVY, NAVY_LIGHT, PAPER,
-                      UPPER_CENTER, Obj, box, button, call, canvas, input_field, label, ref, screen, stretch,
-                      top_band)
+from scenelib import (ACCENT, CREAM, DIM, INK, MIDDLE_LEFT, MUTED, NAVY, NAVY_LIGHT, PAPER, UPPER_CENTER, Obj, box,
+                      button, call, canvas, input_field, label, ref, screen, stretch, top_band)
 
 
 def build_startup():
