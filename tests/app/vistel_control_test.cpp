@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/debug_output.h"
 #include "app/main_scene_fixture.h"
 #include "app/vistel_control.h"
 #include "chapters/default_camera_default_position.h"
@@ -475,6 +476,111 @@ TEST_F(VistelControlTest, InitProductBuildsButtonsForSelectableFeaturesWithIcons
     EXPECT_EQ(row->childCount(), 2);
     EXPECT_TRUE(logs->Has(LogType::Error, "NO product disclaimer key"));
     EXPECT_EQ(VistelControl::Mode(), 0) << "the first mode is applied again";
+}
+
+}  // namespace
+}  // namespace vistel::test
+
+namespace vistel::test {
+namespace {
+
+// ---- the per-frame hints, the rig switch, the clean-view button, the on-screen log
+
+TEST_F(VistelControlTest, FindHintsFollowTheFoundStateOneFrameLateInMarkerPlacement) {
+    OpenP1();
+    VistelControl& c = Control();
+    CanvasGroupFade* find = c.findFades.at(0).get();
+    struct Row {
+        bool groundPlane, found;
+        bool hintShown;
+    };
+    const std::vector<Row> rows = {{false, false, true}, {false, true, false}, {false, false, true},
+                                   {true, false, false}, {true, true, false}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        VistelControl::UseGroundPlane = rows[i].groundPlane;
+        VistelControl::didInitFeatures = false;  // as after a fresh product
+        VistelControl::SetMarkerFound(rows[i].found);
+        Step();
+        EXPECT_TRUE(VistelControl::didInitFeatures);
+        EXPECT_EQ(c.FindHidden(), rows[i].found);
+        EXPECT_EQ(!find->Hidden(), rows[i].hintShown);
+    }
+    // A change of the found state alone is picked up in the next frame.
+    VistelControl::UseGroundPlane = false;
+    VistelControl::SetMarkerFound(false);
+    Step();
+    ASSERT_FALSE(find->Hidden());
+    VistelControl::SetMarkerFound(true);
+    EXPECT_FALSE(c.FindHidden());
+    Step();
+    EXPECT_TRUE(c.FindHidden());
+    EXPECT_TRUE(find->Hidden());
+}
+
+TEST_F(VistelControlTest, TheRoomScanIntroductionEndsAfterItsDelay) {
+    OpenP1();
+    VistelControl& c = Control();
+    VistelControl::roomScanIntro = true;
+    c.roomScanIntroTime = Time::time();
+    c.ToggleRoomScan(true);
+    ASSERT_FALSE(c.scanFades[0]->Hidden());
+    VistelControl::SetMarkerFound(true);
+    Step();
+    EXPECT_FALSE(c.FindHidden()) << "held off while the introduction runs";
+    RunUntil([] { return !VistelControl::RoomScanIntro(); }, 100);
+    EXPECT_GT(Time::time() - c.roomScanIntroTime, c.roomScanIntroDelay);
+    EXPECT_LE(Time::time() - c.roomScanIntroTime, c.roomScanIntroDelay + 2 * kStep);
+    EXPECT_TRUE(c.scanFades[0]->Hidden());
+    EXPECT_TRUE(logs->Has("Room scan intro done"));
+}
+
+TEST_F(VistelControlTest, SwitchingTheRigTwiceReturnsToTheDefaultRigInModeZero) {
+    OpenP1();
+    VistelControl& c = Control();
+    c.SetMode(2);
+    Object* rig = c.cameraInstance.get();
+    c.BuildDefaultCamera();
+    EXPECT_EQ(c.cameraInstance.get(), rig) << "building the rig that exists does nothing";
+    c.ToggleUseAR();
+    EXPECT_EQ(VistelControl::Mode(), 0);
+    EXPECT_TRUE(logs->HasSubstring("VistelControl.BuildARCamera: the AR rig is not there yet"));
+    c.SetMode(2);
+    c.ToggleUseAR();
+    EXPECT_FALSE(c.useAR);
+    EXPECT_EQ(VistelControl::Mode(), 0);
+    EXPECT_FALSE(VistelControl::IsCameraInstanceAR());
+    EXPECT_TRUE(c.cameraInstance);
+}
+
+TEST_F(VistelControlTest, TheCleanViewButtonShowsTheStateAndToggles) {
+    OpenP1();
+    Object* toggle = FindWithComponent("HideUIButtonSwitch");
+    ASSERT_NE(toggle, nullptr);
+    Object* shown = toggle->transform().Find("ClearView")->gameObject();
+    Object* hidden = toggle->transform().Find("ShowUI")->gameObject();
+    Step();
+    EXPECT_TRUE(shown->activeSelf());
+    EXPECT_FALSE(hidden->activeSelf());
+    ASSERT_TRUE(Button::FindCalling("OnToggle")->Press());
+    EXPECT_TRUE(VistelControl::HideUI);
+    Step();
+    EXPECT_FALSE(shown->activeSelf());
+    EXPECT_TRUE(hidden->activeSelf());
+}
+
+TEST_F(VistelControlTest, TheOnScreenLogShowsEveryMessageNewestFirstInItsColour) {
+    LoadMain();
+    Log::Error("broken");
+    Log::Warning("careful");
+    Log::Info("plain");
+    Step();
+    Object* log = Find("DebugCanvas/Page/Log");
+    ASSERT_EQ(log, nullptr) << "the log's canvas is off";
+    const std::string shown = Control().GetComponent<DebugOutput>()->debugText->text;
+    EXPECT_EQ(shown.substr(0, shown.find("<color=#FF0000FF>Err: broken</color>\n")),
+              "<color=#000000FF>Log: plain</color>\n<color=#FFFF00FF>War: careful</color>\n");
+    EXPECT_TRUE(logs->Has("plain")) << "passed on to the handler before it";
 }
 
 }  // namespace
