@@ -199,24 +199,35 @@ struct Painter {
         return h;
     }
 
-    Vec3 FloorColor(Vec3 p) const {
+    // A line `width` wide at distance `d` from the pixel's centre, seen by a pixel
+    // covering `footprint` metres: how much of the pixel it darkens (far lines thin out
+    // into an even tone instead of breaking into dashes).
+    static float LineCover(float d, float width, float footprint) {
+        float reach = 0.5f * std::max(width, footprint);
+        if (d >= reach) return 0;
+        return std::min(1.0f, width / std::max(footprint, 1e-6f));
+    }
+
+    Vec3 FloorColor(Vec3 p, float footprint) const {
         const SimFloor& f = room.floor;
         Vec3 base = Rgb(f.color);
+        // Fine detail fades where a pixel covers more than it.
+        const float detail = std::clamp(1 - footprint / 0.012f, 0.0f, 1.0f);
         if (f.pattern == "tiles") {
             const float s = 0.6f;
             float u = p.x / s, v = p.z / s;
             int iu = int(std::floor(u)), iv = int(std::floor(v));
             float fu = u - float(iu), fv = v - float(iv);
-            float grout = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv)) * s;
-            Vec3 c = base * (0.93f + 0.1f * Hash01(iu, iv, 7)) * (0.95f + 0.08f * Noise(p.x * 9, p.z * 9, 3));
-            return grout < 0.004f ? c * 0.62f : c;
+            float d = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv)) * s;
+            Vec3 c = base * (0.96f + 0.06f * Hash01(iu, iv, 7)) * (0.97f + 0.05f * detail * Noise(p.x * 9, p.z * 9, 3));
+            return c * (1 - 0.35f * LineCover(d, 0.006f, footprint));
         }
         if (f.pattern == "carpet") {
-            float n = 0.6f * Noise(p.x * 40, p.z * 40, 5) + 0.4f * Noise(p.x * 6, p.z * 6, 6);
-            return base * (0.82f + 0.3f * n);
+            float n = 0.6f * detail * Noise(p.x * 40, p.z * 40, 5) + 0.4f * Noise(p.x * 6, p.z * 6, 6);
+            return base * (0.86f + 0.22f * n);
         }
-        // Oak planks along z, 16 cm wide and 1.2 m long, rows staggered.
-        const float width = 0.16f, length = 1.2f;
+        // Oak planks along z, 14 cm wide and 1.4 m long, rows staggered.
+        const float width = 0.14f, length = 1.4f;
         float u = p.x / width;
         int iu = int(std::floor(u));
         float fu = u - float(iu);
@@ -224,13 +235,14 @@ struct Painter {
         float v = (p.z + off) / length;
         int iv = int(std::floor(v));
         float fv = v - float(iv);
-        float tone = 0.84f + 0.3f * Hash01(iu, iv, 13);
-        float grain = Noise(p.x * 60 + float(iv) * 3.7f, p.z * 4, 17);
-        float streak = 0.5f + 0.5f * std::sin((fu * 9 + grain * 5) * 3.1f);
-        Vec3 c = base * tone * (0.9f + 0.14f * streak) * (0.94f + 0.1f * Noise(p.x * 3, p.z * 3, 19));
-        float seamU = std::min(fu, 1 - fu) * width, seamV = std::min(fv, 1 - fv) * length;
-        if (seamU < 0.0025f || seamV < 0.0025f) c *= 0.55f;
-        return c;
+        float tone = 0.93f + 0.12f * Hash01(iu, iv, 13);
+        // Long grain streaks along the plank, a slow figure across it.
+        float grain = Noise(p.x * 110 + float(iv) * 5.3f, p.z * 2.5f, 17);
+        float figure = Noise(p.x * 14 + float(iu) * 1.7f, p.z * 0.9f, 19);
+        Vec3 c = base * tone * (1 + detail * 0.07f * (grain - 0.5f)) * (0.95f + 0.08f * figure);
+        float seam = std::max(LineCover(std::min(fu, 1 - fu) * width, 0.003f, footprint),
+                              LineCover(std::min(fv, 1 - fv) * length, 0.003f, footprint));
+        return c * (1 - 0.4f * seam);
     }
 
     // Soft darkening near walls and under furniture, as indirect light does.
@@ -255,26 +267,35 @@ struct Painter {
     float Light(Vec3 p, Vec3 n) const {
         float lambert = std::max(glm::dot(n, lightDir), 0.0f);
         float pool = 1 - 0.18f * std::min(glm::length(Vec2(p.x, p.z) - floorCenter) / 5.0f, 1.0f);
-        return (0.58f + 0.5f * lambert) * pool * Occlusion(p);
+        return (0.66f + 0.42f * lambert) * pool * Occlusion(p);
     }
 
-    Vec3 Shade(Vec3 o, Vec3 d) const {
+    // `pixelAngle`: the angle one pixel covers, for the footprint of fine detail.
+    Vec3 Shade(Vec3 o, Vec3 d, float pixelAngle) const {
         Hit h = Trace(o, d);
         if (h.surf == Surf::None) return haze;
         Vec3 p = o + d * h.t;
         Vec3 c;
         switch (h.surf) {
-            case Surf::Floor: c = FloorColor(p) * Light(p, h.normal); break;
+            case Surf::Floor: {
+                // A pixel's footprint grows with distance and with how flat the floor is seen.
+                float footprint = h.t * pixelAngle / std::max(std::abs(d.y), 0.05f);
+                c = FloorColor(p, footprint) * Light(p, h.normal);
+                break;
+            }
             case Surf::Ceiling:
                 c = Vec3(0.96f, 0.95f, 0.93f) * (0.72f + 0.1f * Noise(p.x, p.z, 23)) * Occlusion(p);
                 break;
             case Surf::Wall: {
                 const WallGeo& w = walls[size_t(h.index)];
-                float plaster = 0.96f + 0.05f * Noise(h.local.x * 14, h.local.y * 14, 29);
+                float plaster = 0.985f + 0.03f * Noise(h.local.x * 6, h.local.y * 6, 29);
                 c = w.color * plaster;
                 // Skirting board along the floor, with a shadow line above it.
                 if (h.local.y < 0.08f) c = Vec3(0.97f, 0.97f, 0.95f) * (h.local.y > 0.07f ? 0.8f : 0.92f);
-                c *= Light(p, h.normal);
+                // Walls face the room's light: evenly lit, a little brighter towards the
+                // ceiling lamp, darker into the corners.
+                float height = std::clamp(h.local.y / std::max(w.top - w.bottom, 0.1f), 0.0f, 1.0f);
+                c *= (0.86f + 0.1f * height + 0.06f * std::max(glm::dot(h.normal, lightDir), 0.0f)) * Occlusion(p);
                 break;
             }
             case Surf::Box: {
@@ -299,7 +320,7 @@ struct Painter {
             case Surf::None: break;
         }
         float fog = 1 - std::exp(-h.t / 14.0f);
-        return glm::mix(c, haze, fog * 0.55f);
+        return glm::mix(c, haze, fog * 0.4f);
     }
 };
 
@@ -315,12 +336,13 @@ void DrawSimulatedCameraImage(const SimRoom& room, const Pose& camera, const ArC
     const float aspect = intrinsics.aspect > 0 ? intrinsics.aspect : float(width) / float(height);
     const Vec3 f = camera.forward(), r = camera.right(), u = camera.up();
     const Vec3 o = camera.position;
+    const float pixelAngle = 2 * tanHalf / float(height);
     for (int y = 0; y < height; ++y) {
         float ny = ((float(y) + 0.5f) / float(height)) * 2 - 1;
         for (int x = 0; x < width; ++x) {
             float nx = ((float(x) + 0.5f) / float(width)) * 2 - 1;
             Vec3 d = glm::normalize(f + r * (nx * tanHalf * aspect) + u * (ny * tanHalf));
-            Vec3 c = painter.Shade(o, d);
+            Vec3 c = painter.Shade(o, d, pixelAngle);
             // The lens: a warm tint, darker corners and a little sensor grain.
             float vignette = 1 - 0.28f * (nx * nx + ny * ny) * 0.5f;
             float grain = (Hash01(x, y, 41) - 0.5f) * 0.035f;
