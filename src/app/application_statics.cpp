@@ -5,7 +5,11 @@
 #include "app/debug_output.h"
 #include "app/vistel_control.h"
 #include "ar/ar_camera_reference.h"
+#include "ar/ar_raycast_reference_point.h"
 #include "ar/ar_tracked_element.h"
+#include "ar/ar_tracked_follow.h"
+#include "ar/ar_tracking_enabler.h"
+#include "ar/touch_controller.h"
 #include "app/vistel_modal.h"
 #include "chapters/default_camera_default_position.h"
 #include "content/vistel_asset_loader.h"
@@ -43,6 +47,10 @@ void ResetApplicationStatics() {
     VistelControl::ResetStatics();
     ARTrackedElement::ResetStatics();
     ARCameraReference::ResetStatics();
+    ARTrackingEnabler::ResetStatics();
+    ARRaycastReferencePoint::ResetStatics();
+    ARTrackedFollow::ResetStatics();
+    TouchController::ResetStatics();
     ARSession::ResetStatics();
     ArDevice::ResetStatics();
     VistelModal::ResetStatics();

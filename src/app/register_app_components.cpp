@@ -2,6 +2,7 @@
 
 #include "analytics/analytics_components.h"
 #include "ar/register_ar_components.h"
+#include "app/ar_button_switch.h"
 #include "app/debug_output.h"
 #include "app/hide_ui_button_switch.h"
 #include "app/vistel_control.h"
@@ -43,6 +44,7 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<VistelModal>();
     ComponentRegistry::Register<DebugOutput>();
     ComponentRegistry::Register<HideUIButtonSwitch>();
+    ComponentRegistry::Register<ARButtonSwitch>();
     ComponentRegistry::Register<DefaultCameraDefaultPosition>();
     // Product scenes.
     ComponentRegistry::Register<VistelProductControl>();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/vistel_modal.h"
+#include "ar/ar_tracked_follow.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "i18n/vistel_language.h"

@@ -32,6 +32,7 @@
 
 namespace vistel {
 
+class ARTrackedFollow;
 class Button;
 class Canvas;
 class CanvasGroup;
@@ -182,7 +183,7 @@ public:
     std::vector<Ref<Object>> specInstances;
     // AR placement.
     std::vector<Ref<CanvasGroupFade>> groundPlaneResetFades;
-    Ref<Component> arTrackedFollow;
+    Ref<ARTrackedFollow> arTrackedFollow;
     // Pending deep-link requests.
     bool deepLinkLoadPromoWasActive = false;
     std::string deepLinkPromoPanelName;
@@ -297,9 +298,8 @@ private:
     // Mode buttons: sprites and tints of every row for the current mode.
     void PaintModeButtons();
     void BuildSpecLists(const VistelFeature& feature);
-    // The AR session presets and the marker follower.
-    void ArTrackingDisableAll();
-    void ResetTrackedFollow();
+    // Shows the loader's cache screen while the AR session restarts in the placement mode.
+    Routine ShowCacheAndReset();
     // The platform's deep-link event (the launch URL at once).
     void SubscribeDeepLinks();
     void UnsubscribeDeepLinks();

@@ -1,27 +1,94 @@
-// The AR camera rig, the placement modes and the room loader effect. The AR session
-// and its trackers are not part of this build yet: every operation here says so, and
-// the AR rig falls back to the default rig.
+// The AR camera rig, the floor and marker placement modes, and the room loader effect.
 #include "app/vistel_control.h"
 
+#include "app/vistel_modal.h"
+#include "ar/ar_tracked_element.h"
+#include "ar/ar_tracking_enabler.h"
+#include "content/vistel_asset_loader.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
 #include "platform/log/log.h"
+#include "platform/ui/button.h"
+#include "ui/canvas_group_fade.h"
 
 namespace vistel {
 
+namespace {
+// The session's trackers for the placement mode in use.
+void StartTracking() {
+    if (VistelControl::UseGroundPlane) ARTrackingEnabler::StartAll();
+    else ARTrackingEnabler::StartImageOnly();
+}
+}  // namespace
+
 void VistelControl::BuildARCamera() {
-    Log::Warning("VistelControl.BuildARCamera: the AR rig is not there yet, building the default rig");
-    BuildDefaultCamera();
+    // 1. Building the rig that exists does nothing (no restart, no room-scan intro).
+    if (isCameraInstanceAR && cameraInstance) return;
+    if (!cameraTemplateAR) {
+        Log::Error("VistelControl.BuildARCamera: the scene has no AR rig template");
+        return;
+    }
+    // 2.
+    ARTrackingEnabler::DisableAll();
+    if (cameraInstance) Destroy(cameraInstance.get());
+    cameraInstance = Instantiate(cameraTemplateAR.get());
+    isCameraInstanceAR = true;
+    // 3.
+    ARTrackedElement::Restart();
+    VistelModal::ClearModals();
+    // 4.
+    StartTracking();
+    // 5.
+    roomScanIntro = true;
+    roomScanIntroTime = Time::time();
+    // 6. Until the AR content is found (the per-frame hints make them interactable).
+    for (auto& b : uiButtons)
+        if (b) b->interactable = false;
+    // 7.
+    ToggleRoomScan(true);
 }
 
 void VistelControl::SwitchARMarkerModeGround() {
-    Log::Warning("VistelControl.SwitchARMarkerModeGround: AR placement is not there yet");
+    UseGroundPlane = true;
+    VistelModal::ClearModals();
+    StartCoroutine(ShowCacheAndReset());
 }
 
 void VistelControl::SwitchARMarkerModeMarker() {
-    Log::Warning("VistelControl.SwitchARMarkerModeMarker: AR placement is not there yet");
+    UseGroundPlane = false;
+    VistelModal::ClearModals();
+    StartCoroutine(ShowCacheAndReset());
+}
+
+Routine VistelControl::ShowCacheAndReset() {
+    // 1.
+    VistelAssetLoader* loader = VistelAssetLoader::Instance();
+    if (loader) loader->ShowLoaderCache();
+    // 2.
+    co_await WaitForEndOfFrame();
+    while ((loader = VistelAssetLoader::Instance()) && loader->loaderCanvasFade && loader->loaderCanvasFade->Busy())
+        co_await WaitForEndOfFrame();
+    // 3.
+    ARTrackingEnabler::ResetSession();
+    StartTracking();
+    // 4.
+    if (loader) loader->HideLoaderCache();
+    // 5.
+    for (auto& f : groundPlaneResetFades) {
+        if (!f) continue;
+        if (UseGroundPlane) f->Hide();
+        else f->Show();
+    }
 }
 
 void VistelControl::ResetGroundPlaneAnchor() {
-    Log::Warning("VistelControl.ResetGroundPlaneAnchor: AR placement is not there yet");
+    if (!UseGroundPlane) {
+        SwitchARMarkerModeGround();
+        return;
+    }
+    // Floor placement starts again through the content loader, which leaves the main
+    // scene and loads it again.
+    Log::Warning("VistelControl.ResetGroundPlaneAnchor: the content loader's AR restart is not there yet");
 }
 
 void VistelControl::ShowRoomLoader(const VistelScene*) {
@@ -29,9 +96,5 @@ void VistelControl::ShowRoomLoader(const VistelScene*) {
 }
 
 void VistelControl::EndRoomLoader() { roomLoader.reset(); }
-
-void VistelControl::ArTrackingDisableAll() {}
-
-void VistelControl::ResetTrackedFollow() {}
 
 }  // namespace vistel

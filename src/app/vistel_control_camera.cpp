@@ -2,6 +2,8 @@
 #include "app/vistel_control.h"
 
 #include "app/vistel_modal.h"
+#include "ar/ar_tracked_follow.h"
+#include "ar/ar_tracking_enabler.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"
@@ -13,13 +15,13 @@ void VistelControl::BuildDefaultCamera() {
     // 1. Building the rig that exists does nothing.
     if (!isCameraInstanceAR && cameraInstance) return;
     // 2.
-    ArTrackingDisableAll();
+    ARTrackingEnabler::DisableAll();
     if (cameraInstance) Destroy(cameraInstance.get());
     cameraInstance = cameraTemplateDefault ? Instantiate(cameraTemplateDefault.get()) : nullptr;
     isCameraInstanceAR = false;
     // 3.
     VistelModal::ClearModals();
-    ResetTrackedFollow();
+    if (arTrackedFollow) arTrackedFollow->ResetFollow();
     // 4.
     for (auto& b : uiButtons)
         if (b) b->interactable = true;
