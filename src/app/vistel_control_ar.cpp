@@ -1,6 +1,5 @@
 // The AR camera rig, the floor and marker placement modes, and the room loader effect.
 #include "app/vistel_control.h"
-
 #include "app/vistel_modal.h"
 #include "ar/ar_tracked_element.h"
 #include "ar/ar_tracking_enabler.h"

@@ -107,7 +107,8 @@ void ARTrackedFollow::Update() {
         currentElement = e;
         e->ToggleActive(true);
         VistelControl::EnableBackList(false);
-        VistelControl::SetEnableScaleRotate(UsesSecondaryAnchors() ? e->allowSecondaryScaleRotate : e->allowScaleRotate);
+        VistelControl::SetEnableScaleRotate(UsesSecondaryAnchors() ? e->allowSecondaryScaleRotate
+                                                                   : e->allowScaleRotate);
         VistelControl::EnableBackListDelayed(true);
         Log::Info("ARTrackedFollow currentElement : " + e->gameObject()->name());
         break;

@@ -84,9 +84,9 @@ void TouchController::UpdateAr(float scale) {
     // 3. Over the floor: the world points' vertical difference drives depth, the height stays.
     if (Moved(b)) {
         touchPosition = GetWorldPoint(b.position);
-        transform()->Translate({(touchPosition.x - lastTouchPos.x) * movementSpeed, 0,
-                                (touchPosition.y - lastTouchPos.y) * movementSpeed},
-                               Space::World);
+        transform()->Translate(
+            {(touchPosition.x - lastTouchPos.x) * movementSpeed, 0, (touchPosition.y - lastTouchPos.y) * movementSpeed},
+            Space::World);
         lastTouchPos = touchPosition;
     }
     // 4.
@@ -148,15 +148,16 @@ void TouchController::Update3D() {
         p = Input::GetTouch(0).position;
     }
     // 7. The indicator.
-    if (Image* img = resetImage.get()) img->fillAmount = resetCurve.Evaluate(std::clamp(holdCounter / holdTime, 0.0f, 1.0f));
+    if (Image* img = resetImage.get())
+        img->fillAmount = resetCurve.Evaluate(std::clamp(holdCounter / holdTime, 0.0f, 1.0f));
     if (RectTransform* area = resetCanvasTransform.get(); area && resetImage) {
         Camera* cam = Camera::main();
         if (cam && cam->pixelWidth() > 0 && cam->pixelHeight() > 0) {
             const Rect r = area->rect();
             auto* rt = dynamic_cast<RectTransform*>(resetImage->transform());
             if (rt)
-                rt->SetAnchoredPosition({p.x / float(cam->pixelWidth()) * r.width,
-                                         p.y / float(cam->pixelHeight()) * r.height});
+                rt->SetAnchoredPosition(
+                    {p.x / float(cam->pixelWidth()) * r.width, p.y / float(cam->pixelHeight()) * r.height});
         }
     }
     // 8. The bounds survey, once per showing of a scene.

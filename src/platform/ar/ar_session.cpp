@@ -23,7 +23,7 @@ ArFeatures s_features;
 ArFeatures s_wanted;
 std::vector<ARTrackableManager*> s_syncing;
 
-// One frame of tracking for the running session (the input-phase step).
+// One frame of tracking for the running session (the scene phase's step, before any first run).
 void TrackFrame() {
     ARSession* session = ARSession::current();
     if (!session) return;
@@ -68,7 +68,7 @@ void Install() {
     Engine* engine = Engine::TryGet();
     if (!engine || s_installedOn == engine) return;
     s_installedOn = engine;
-    engine->AddSystem(FramePhase::Input, TrackFrame);
+    engine->AddSystem(FramePhase::Scene, TrackFrame);
 }
 
 }  // namespace

@@ -2,16 +2,19 @@
 // The AR session of a rig and its origin.
 //
 // ARSession: while enabled on an active object, the device's AR framework
-// (ArDevice::Provider) runs. Once per frame, in the input phase (before any Update),
-// the session
+// (ArDevice::Provider) runs. Once per frame, in the scene phase (after scene loads,
+// before the frame's first runs, fixed steps and Updates), the session
 //   1. asks for what the enabled managers want tracked (plane detection modes, image
 //      tracking with the image library, point clouds),
 //   2. lets the framework track one frame at the real-time clock, with the projection
 //      of the origin's camera,
 //   3. puts the origin's camera where the device camera is,
 //   4. syncs every enabled manager (ar_managers.h).
-// Disabling it pauses tracking; Reset drops everything tracked (the managers remove
-// their objects at their next sync). One session runs at a time: the one enabled last.
+// So a trackable found in a frame has had its components' first run before that
+// frame's fixed steps and Updates, and the object of one lost is gone by then (it is
+// destroyed at the end of the scene phase). Disabling the session pauses tracking;
+// Reset drops everything tracked (the managers remove their objects at their next
+// sync). One session runs at a time: the one enabled last.
 //
 // ARSessionOrigin: maps session space into the scene. Session space is the origin
 // object's local space; the camera is placed in it, and trackables' objects go under

@@ -173,7 +173,7 @@ TEST_F(ArTest, AMarkerLeavingTheViewIsLostAndFoundAgainAsANewTrackable) {
     sim->SetCameraPose({{0, 1.5f, -1.5f}, CameraRotation(180, -40)});  // turned round
     Step();
     EXPECT_EQ(rig.images->trackableCount(), 0u);
-    EXPECT_FALSE(first) << "the lost image's object is destroyed at the end of the frame's input phase";
+    EXPECT_FALSE(first) << "the lost image's object is destroyed within the frame";
 
     sim->SetCameraPose(kLookingDown);
     Step();
