@@ -1,12 +1,12 @@
 #include "app/register_app_components.h"
 
 #include "analytics/analytics_components.h"
-#include "ar/register_ar_components.h"
 #include "app/ar_button_switch.h"
 #include "app/debug_output.h"
 #include "app/hide_ui_button_switch.h"
 #include "app/vistel_control.h"
 #include "app/vistel_modal.h"
+#include "ar/register_ar_components.h"
 #include "chapters/default_camera_default_position.h"
 #include "content/back_to_welcome.h"
 #include "content/show_legal_button.h"

@@ -1,6 +1,5 @@
 // The default (3D) camera rig, the switch between the rigs, and the room-scan hints.
 #include "app/vistel_control.h"
-
 #include "app/vistel_modal.h"
 #include "ar/ar_tracked_follow.h"
 #include "ar/ar_tracking_enabler.h"
