@@ -544,7 +544,7 @@ TEST_F(VistelControlTest, SwitchingTheRigTwiceReturnsToTheDefaultRigInModeZero) 
     EXPECT_EQ(c.cameraInstance.get(), rig) << "building the rig that exists does nothing";
     c.ToggleUseAR();
     EXPECT_EQ(VistelControl::Mode(), 0);
-    EXPECT_TRUE(logs->HasSubstring("VistelControl.BuildARCamera: the AR rig is not there yet"));
+    EXPECT_TRUE(logs->Has(LogType::Error, "VistelControl.BuildARCamera: the scene has no AR rig template"));
     c.SetMode(2);
     c.ToggleUseAR();
     EXPECT_FALSE(c.useAR);
