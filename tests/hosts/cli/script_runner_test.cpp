@@ -18,6 +18,13 @@
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
 #include "platform/net/http_client.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/ui_system.h"
 #include "support/engine_fixture.h"
@@ -305,6 +312,41 @@ TEST_F(ScriptRun, TouchesOffTheScreenAndMissingObjectsAreErrors) {
         EXPECT_TRUE(runner->Failed()) << c.script;
         EXPECT_EQ(runner->Error(), c.error);
     }
+}
+
+TEST_F(ScriptRun, AThreeDObjectIsTouchedAtItsProjectedCentreUnlessTheUiCoversIt) {
+    auto* rec = Object::Create("R")->AddComponent<TouchRecording>();
+    Object* eye = Object::Create("Camera");
+    eye->transform().SetPosition({0, 0, -10});
+    Camera* camera = eye->AddComponent<Camera>();
+    Object* cube = Object::Create("Cube");
+    cube->transform().SetPosition({2, 1, 0});
+    cube->AddComponent<MeshFilter>()->sharedMesh = Mesh::Cube(1);
+    cube->AddComponent<MeshRenderer>();
+    Step(kFrame);
+
+    Run("tap Cube\n");
+    ASSERT_TRUE(runner->Done()) << runner->Error();
+    const Vec3 expected = camera->WorldToScreenPoint({2, 1, 0});
+    ASSERT_FALSE(rec->frames.empty());
+    auto began = std::find_if(rec->frames.begin(), rec->frames.end(), [](auto& f) { return !f.empty(); });
+    ASSERT_NE(began, rec->frames.end());
+    EXPECT_NEAR(glm::length((*began)[0].position - Vec2(expected.x, expected.y)), 0, 1e-3);
+    EXPECT_GT(expected.x, 540) << "right of the centre, as the cube stands";
+
+    // A screen-space panel over everything takes the touch first.
+    Object* canvas = Object::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    Object* panel = Object::Create("Panel", canvas);
+    panel->AddComponent<RectTransform>()->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    panel->AddComponent<Image>();
+    Step(kFrame);
+    Run("tap Cube\n");
+    EXPECT_EQ(runner->Error(), "t.script:1: tap Cube: 'Cube' is covered by 'Canvas/Panel'");
+    // A UI element is fine when the hit is itself or what lies on it.
+    Run("tap Canvas/Panel\n");
+    EXPECT_TRUE(runner->Done()) << runner->Error();
 }
 
 }  // namespace
