@@ -59,7 +59,7 @@ const std::vector<Option>& Table() {
          "exit 0 once reached: asset-list, loading, prompt, config-ready, language, welcome, main, grid, "
          "product:NAME, mode:N",
          [](RunOptions& o, const std::string& v) { o.until = v; return std::string(); }},
-        {"--timeout", "SECONDS", "exit 3 when the stage is not reached in time",
+        {"--timeout", "SECONDS", "exit 3 when the stage, or the end of the script, is not reached in time",
          [](RunOptions& o, const std::string& v) { return Number(v, o.timeout, 0); }},
         {"--answer", "k=v,...", "answers for the screens: user=U, pass-file=F, lang=EN, consent=yes|no, continue=yes",
          [](RunOptions& o, const std::string& v) { return ParseAnswers(v, o.answers); }},
