@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -128,6 +127,17 @@ std::string StartXvfb(Child& server, const fs::path& log) {
     return ":" + number.substr(0, number.size() - 1);
 }
 
+// The whole number that follows `prefix` in the text; none when the prefix is not there.
+std::optional<int> NumberAfter(const std::string& text, const std::string& prefix) {
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos) return std::nullopt;
+    size_t end = at + prefix.size();
+    int n = 0;
+    bool any = false;
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end, any = true) n = n * 10 + (text[end] - '0');
+    return any ? std::optional<int>(n) : std::nullopt;
+}
+
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class WindowX11 : public ::testing::Test {
@@ -200,13 +210,19 @@ TEST_F(WindowX11, TheWindowShowsTheFrameAndTakesRealMouseInput) {
                              "wait log WindowHost: finger 1 up\n"
                              "wait log WindowHost: wheel pinch ended\n";
     log = dir / "vistel.log";
+    // Under AddressSanitizer: SDL's X11 video opens a D-Bus connection whose library keeps
+    // an allocation for the life of the process; that is no leak of ours.
+    const fs::path suppressions = dir / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     Child app;
     ASSERT_TRUE(app.Start({(program / "vistel").string(), "run", "--window", "--size",
                            std::to_string(kWidth) + "x" + std::to_string(kHeight), "--content-host",
                            "127.0.0.1:" + std::to_string((*server)->port()), "--ca-file", (*server)->CaFile(),
                            "--data-dir", (dir / "data").string(), "--network", "lan", "--script", script.string(),
                            "--timeout", "120"},
-                          {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"}, log));
+                          {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
+                           "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0"},
+                          log));
 
     // 1. The picture the X server shows is the frame the program drew.
     ASSERT_TRUE(WaitForLog(app, "Log: vistel: picture " + shot.string())) << ReadFile(log);
@@ -259,10 +275,9 @@ TEST_F(WindowX11, TheWindowShowsTheFrameAndTakesRealMouseInput) {
     auto at = [](int px, int py) { return std::to_string(px) + "," + std::to_string(py); };
     EXPECT_NE(text.find("WindowHost: finger 0 down at " + at(x0, y0)), std::string::npos) << text;
     EXPECT_NE(text.find("WindowHost: finger 1 down at " + at(kWidth - x0, kHeight - y0)), std::string::npos) << text;
-    std::smatch moves;
-    const std::string up = "WindowHost: finger 0 up at " + at(x1, y1) + " after ";
-    ASSERT_TRUE(std::regex_search(text, moves, std::regex(up + "([0-9]+) moves"))) << text;
-    EXPECT_GE(std::stoi(moves[1]), 5) << "the moves in between reached the application";
+    auto moves = NumberAfter(text, "WindowHost: finger 0 up at " + at(x1, y1) + " after ");
+    ASSERT_TRUE(moves) << text;
+    EXPECT_GE(*moves, 5) << "the moves in between reached the application";
     EXPECT_NE(text.find("WindowHost: finger 1 up at " + at(kWidth - x1, kHeight - y1)), std::string::npos) << text;
 
     // 4. The wheel turned away from the user three steps: a pinch about the pointer.
@@ -280,10 +295,10 @@ TEST_F(WindowX11, TheWindowShowsTheFrameAndTakesRealMouseInput) {
     EXPECT_NE(all.find("WindowHost: wheel pinch at " + at(kWidth / 2, 100)), std::string::npos) << all;
     // Each step spreads the fingers by an eighth of the 90 pixels they start apart: three
     // steps make 123.75, fewer when a busy machine let the wheel rest in between.
-    std::smatch apart;
-    ASSERT_TRUE(std::regex_search(all, apart, std::regex("WindowHost: wheel pinch ended ([0-9]+) pixels apart"))) << all;
-    EXPECT_GT(std::stoi(apart[1]), 90);
-    EXPECT_LE(std::stoi(apart[1]), 124);
+    auto apart = NumberAfter(all, "WindowHost: wheel pinch ended ");
+    ASSERT_TRUE(apart) << all;
+    EXPECT_GT(*apart, 90);
+    EXPECT_LE(*apart, 124);
 
     // The click chose English for good.
     Child prefs;
