@@ -283,6 +283,52 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOverTls) {
     EXPECT_EQ(notFollowed.response->status(), 302);
 }
 
+// Credentials are for the host that asked for them: a redirect to another host (another
+// name, or another port) carries neither the Basic credentials nor an Authorization header.
+TEST_F(HttpClientTest, ARedirectToAnotherHostCarriesNoCredentials) {
+    Start({.user = "anna", .password = "s3cret"});
+    auto other = DevServer::Start({.tlsDir = server->Tls().dir, .user = "anna", .password = "s3cret"});
+    ASSERT_TRUE(other) << other.error();
+    (*other)->Put("/2/b", "elsewhere");
+    server->Put("/2/same", "here");
+    const std::string port = std::to_string((*other)->port());
+    struct Row {
+        const char* name;
+        std::string location;
+    };
+    const Row rows[] = {
+        {"another name", "https://localhost:" + port + "/2/b"},
+        {"another port", "https://127.0.0.1:" + port + "/2/b"},
+    };
+    for (const Row& row : rows) {
+        for (bool asHeader : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (asHeader ? ", Authorization header" : ", Basic credentials"));
+            Reply moved = Reply::Status(302);
+            moved.headers = {{"Location", row.location}};
+            server->Always("/2/a", moved);
+            const size_t before = (*other)->Requests().size();
+            HttpRequest req = Req("/2/a");
+            if (asHeader) req.headers = {{"Authorization", BasicAuthorization("anna", "s3cret")}};
+            else req.basic = HttpCredentials{"anna", "s3cret"};
+            HttpResult got = HttpClient::Get(req);
+            ASSERT_TRUE(got.response) << got.error;
+            EXPECT_EQ(got.response->status(), 401) << "the other host's challenge goes unanswered";
+            auto records = (*other)->Requests();
+            ASSERT_EQ(records.size(), before + 1);
+            EXPECT_FALSE(records.back().hadAuthorization);
+        }
+    }
+    // A redirect on the same host keeps them.
+    Reply moved = Reply::Status(302);
+    moved.headers = {{"Location", "/2/same"}};
+    server->Always("/2/a", moved);
+    HttpRequest req = Req("/2/a");
+    req.basic = HttpCredentials{"anna", "s3cret"};
+    HttpResult got = HttpClient::Get(req);
+    ASSERT_TRUE(got) << got.error;
+    EXPECT_EQ(Body(*got.response), "here");
+}
+
 TEST_F(HttpClientTest, AStopEndsAStalledRead) {
     server->Put("/2/s", Pattern(500000));
     Reply stall;
