@@ -135,8 +135,12 @@ void CountlyBehaviour::EnqueueApiCall(std::string_view param) {
         else entry += c;
     }
     {
-        std::lock_guard lock(m_lock);
-        ccbuf.push_back(std::move(entry));
+        std::lock_guard file(m_fileLock);
+        {
+            std::lock_guard lock(m_lock);
+            ccbuf.push_back(std::move(entry));
+        }
+        MirrorQueue();
     }
     m_changed.notify_all();
 }
@@ -145,6 +149,15 @@ void CountlyBehaviour::StartSession() {
     Log::Warning("CountlyBehaviour.StartSession: start new session");
     WaitForPreviousSender("CountlyBehaviour.StartSession: previous apiCaller thread still running, waiting");
     EnqueueApiCall("begin_session=1&metrics=" + QueryValue(GetMetrics()));
+    {
+        // From now on the file follows the queue, which begins with what it holds now.
+        std::lock_guard file(m_fileLock);
+        {
+            std::lock_guard lock(m_lock);
+            m_mirrored = true;
+        }
+        MirrorQueue();
+    }
     lastHeartbeat = Now();
     SetHasSession(true);
     m_senderRunning = true;
@@ -167,6 +180,7 @@ void CountlyBehaviour::LoadBuffer() {
         wasEmpty = ccbuf.empty();
     }
     if (!wasEmpty) Log::Warning("CountlyBehaviour.LoadBuffer: current buffer is not empty");
+    std::lock_guard file(m_fileLock);
     auto text = Files::ReadAll(bufcacheFilename);
     size_t count;
     if (text) {
@@ -189,25 +203,49 @@ void CountlyBehaviour::LoadBuffer() {
     Log::Info("CountlyBehaviour.LoadBuffer: {0} entries", count);
 }
 
+namespace {
+std::string JoinLines(const std::deque<std::string>& entries) {
+    size_t length = 0;
+    for (auto& e : entries) length += e.size() + 1;
+    std::string text;
+    text.reserve(length);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) text += '\n';
+        text += entries[i];
+    }
+    return text;
+}
+}  // namespace
+
 void CountlyBehaviour::SaveBuffer() {
+    std::lock_guard file(m_fileLock);
     std::deque<std::string> entries;
     {
         std::lock_guard lock(m_lock);
         entries = ccbuf;
     }
-    WriteBuffer(entries);
+    WriteBuffer(entries, FlushToDisk::Yes);
 }
 
-void CountlyBehaviour::WriteBuffer(const std::deque<std::string>& entries) {
+void CountlyBehaviour::WriteBuffer(const std::deque<std::string>& entries, FlushToDisk flush) {
     Log::Info("CountlyBehaviour.SaveBuffer: {0} entries", entries.size());
-    std::string text;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i) text += '\n';
-        text += entries[i];
-    }
     // Written to a temporary name and renamed into place: a crash while saving leaves the
     // previous buffer whole instead of a truncated one.
-    auto written = Files::WriteAtomic(bufcacheFilename, text);
+    auto written = Files::WriteAtomic(bufcacheFilename, JoinLines(entries), flush);
+    if (!written) Log::Error("CountlyBehaviour.SaveBuffer: " + written.error());
+}
+
+// Without a flush to the disk: a killed process loses nothing the kernel has, and a write
+// per queued entry must stay cheap. The session's end saves with a flush (SaveBuffer).
+void CountlyBehaviour::MirrorQueue() {
+    std::string text;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_mirrored) return;
+        text = JoinLines(ccbuf);
+    }
+    if (bufcacheFilename.empty()) return;
+    auto written = Files::WriteAtomic(bufcacheFilename, text, FlushToDisk::No);
     if (!written) Log::Error("CountlyBehaviour.SaveBuffer: " + written.error());
 }
 
@@ -280,12 +318,14 @@ std::string CountlyBehaviour::Redact(std::string_view text) {
 
 std::thread CountlyBehaviour::SendApiCall(std::string param, std::function<void()> onsuccess,
                                           std::function<void()> onerror) {
-    return std::thread([param = std::move(param), onsuccess = std::move(onsuccess), onerror = std::move(onerror)] {
+    return std::thread([param = std::move(param), onsuccess = std::move(onsuccess), onerror = std::move(onerror),
+                        stop = m_stop.get_token()] {
         const std::string address = AddressFor(param);
         HttpRequest request;
         request.url = address;
-        request.connectTimeoutMs = 1000;
-        request.responseTimeoutMs = 1000;
+        request.connectTimeoutMs = CONNECT_TIMEOUT;
+        request.responseTimeoutMs = RESPONSE_TIMEOUT;
+        request.stop = stop;
         HttpResult got = HttpClient::Get(std::move(request));
         if (got) {
             Log::Info("CountlyBehaviour.SendApiCall: " + Redact(address) + " : " + got.response->statusName());
@@ -382,6 +422,9 @@ void CountlyBehaviour::OnApplicationQuit() { Log::Info("CountlyBehaviour.OnAppli
 
 void CountlyBehaviour::OnDestroy() {
     if (hasSession) EndSession();
+    // The host has let the sender drain while it could; what is still in flight now ends,
+    // and what is left stays in the buffer file for the next session.
+    m_stop.request_stop();
     WaitForPreviousSender("CountlyBehaviour.OnDestroy: apiCaller thread still running, waiting");
 }
 
@@ -418,7 +461,11 @@ void CountlyBehaviour::ApiCaller() {
             request.join();
         }
         std::unique_lock lock(m_lock);
-        if (ccbuf.empty() && !hasSession) break;
+        if (ccbuf.empty() && !hasSession) {
+            // What is queued from now on stays in memory until a session takes it up.
+            m_mirrored = false;
+            break;
+        }
         m_changed.wait(lock, [this] { return !ccbuf.empty() || !hasSession; });
     }
     m_senderRunning = false;
@@ -426,14 +473,21 @@ void CountlyBehaviour::ApiCaller() {
 }
 
 void CountlyBehaviour::OnSendSuccess() {
+    std::lock_guard file(m_fileLock);
+    std::deque<std::string> rest;
+    bool session;
     {
         std::lock_guard lock(m_lock);
         if (!ccbuf.empty()) ccbuf.pop_front();
+        session = hasSession;
+        if (!session) rest = ccbuf;
     }
-    if (!hasSession) SaveBuffer();
+    if (!session) WriteBuffer(rest, FlushToDisk::Yes);
+    else MirrorQueue();
 }
 
 void CountlyBehaviour::OnSendError() {
+    std::unique_lock file(m_fileLock, std::defer_lock);
     std::unique_lock lock(m_lock);
     if (hasSession) {
         // The pause ends early when the session does, so that a closing session is saved
@@ -441,10 +495,14 @@ void CountlyBehaviour::OnSendError() {
         m_changed.wait_for(lock, std::chrono::milliseconds(s_errorDelayMs.load()), [this] { return !hasSession; });
         return;
     }
+    // The file lock comes first: taken again in that order.
+    lock.unlock();
+    file.lock();
+    lock.lock();
     std::deque<std::string> rest;
     rest.swap(ccbuf);
     lock.unlock();
-    WriteBuffer(rest);
+    WriteBuffer(rest, FlushToDisk::Yes);
 }
 
 }  // namespace vistel

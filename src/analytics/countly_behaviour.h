@@ -8,6 +8,15 @@
 // hasSession and isEnabled are atomics written by the main thread and read by the senders.
 // At most one sender exists: a new session waits for the previous one to drain and end.
 //
+// Crash safety: from a session's start until its sender has ended, the buffer file is the
+// queue. Every change (an entry queued, one sent) is written through at once as a whole new
+// file renamed into place, so that a process killed at any moment loses nothing it queued
+// and the next session sends it. Outside a session the file keeps what the last one left.
+//
+// Sending: a request has 1000 ms to connect; once connected, its answer may take up to
+// 30 s. A server that takes in a request but answers slowly therefore still has the request
+// counted once, instead of receiving it again after each time-out.
+//
 // The application key is a setting and is never logged: every address in a log line has
 // its app_key value replaced by "***".
 
@@ -18,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,6 +35,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/store/files.h"
 
 namespace vistel {
 
@@ -38,6 +49,8 @@ public:
     static constexpr std::string_view BUFCACHE_FILENAME = "countly_buffer.txt";
     static constexpr int32_t HEARTBEAT_INTERVAL = 60;  // seconds
     static constexpr int32_t ERROR_DELAY = 10000;      // milliseconds
+    static constexpr int CONNECT_TIMEOUT = 1000;       // milliseconds
+    static constexpr int RESPONSE_TIMEOUT = 30000;     // milliseconds, from the call to the answer
 
     // The server ("analytics-host" setting, host[:port]) and the application key ("app-key").
     static std::string Host();
@@ -113,7 +126,9 @@ private:
     void ApiCaller();
     void OnSendSuccess();
     void OnSendError();
-    void WriteBuffer(const std::deque<std::string>& entries);
+    void WriteBuffer(const std::deque<std::string>& entries, FlushToDisk flush);
+    // Writes the queue through to the buffer file while a sender runs. Caller holds m_fileLock.
+    void MirrorQueue();
     void SetHasSession(bool value);
 
     std::atomic<bool> isEnabled{false};
@@ -123,9 +138,16 @@ private:
     std::thread apiCaller;
     std::string bufcacheFilename;
 
-    mutable std::mutex m_lock;            // guards ccbuf
+    mutable std::mutex m_lock;            // guards ccbuf and m_mirrored
     std::condition_variable m_changed;    // an entry was queued or the session ended
     std::atomic<bool> m_senderRunning{false};
+    // Held (before m_lock) across a change of the queue and its write to the buffer file,
+    // so that the file always follows the queue in the same order.
+    std::mutex m_fileLock;
+    // The buffer file follows the queue: from a session's start until its sender ends.
+    bool m_mirrored = false;
+    // Ends the requests in flight when the component goes.
+    std::stop_source m_stop;
 
     static std::function<Clock::time_point()> s_clock;
     static std::atomic<int64_t> s_errorDelayMs;

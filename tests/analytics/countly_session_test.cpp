@@ -204,6 +204,36 @@ TEST_F(CountlySessionTest, FailingServerKeepsTheQueueBlockedAndRetriedInOrder) {
     EXPECT_TRUE(WaitFor([&] { return c->QueueEntries().empty(); }));
 }
 
+// A server that takes a request in but answers after more than a second has it counted
+// once: the client waits for an answer that has started, instead of sending it again.
+TEST_F(CountlySessionTest, ASlowServerReceivesEachEntryOnce) {
+    receiver->Stall(1500);
+    auto* c = StartedClient();
+    c->SendEvent("slow-tap");
+    ASSERT_TRUE(WaitFor([&] { return c->QueueEntries().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(receiver->ReceivedKinds(), (Kinds{"begin_session", "events"}));
+    EXPECT_EQ(receiver->Requests().size(), 2u) << "nothing was sent twice";
+    EXPECT_FALSE(logs->HasSubstring("Timeout"));
+}
+
+// While a session is open, the buffer file follows the queue: what is queued is in it at
+// once, what has been sent leaves it.
+TEST_F(CountlySessionTest, DuringASessionTheBufferFileIsTheQueue) {
+    auto* c = StartedClient();
+    ASSERT_TRUE(receiver->WaitForReceived(1));
+    ASSERT_TRUE(WaitFor([&] { return c->QueueEntries().empty(); }));
+    EXPECT_EQ(BufferLines().size(), 0u) << ReadBuffer();
+    receiver->Stop();
+    c->SendEvent("offline-tap");
+    EXPECT_EQ(BufferLines(), c->QueueEntries()) << "written through when queued";
+    ASSERT_EQ(BufferLines().size(), 1u);
+    EXPECT_NE(BufferLines()[0].find(R"(events=[{"key":"offline-tap","count":1}])"), std::string::npos);
+    ASSERT_TRUE(receiver->Restart());
+    ASSERT_TRUE(receiver->WaitForReceived(2));
+    ASSERT_TRUE(WaitFor([&] { return c->QueueEntries().empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return BufferLines().empty(); })) << "and gone once sent";
+}
+
 TEST_F(CountlySessionTest, ApplicationKeyNeverAppearsInALogLine) {
     auto* c = StartedClient();
     c->SendEvent("product-list");
