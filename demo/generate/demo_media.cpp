@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "meshes.h"
@@ -46,6 +48,92 @@ void Lamp(Canvas& c, float cx, float cy, float s) {
     c.RoundedRect(cx - 0.14f * s, cy + 0.3f * s, cx + 0.14f * s, cy + 0.35f * s, 0.02f * s, kGraphite);
 }
 
+void Soundbar(Canvas& c, float cx, float cy, float s) {
+    c.RoundedRect(cx - 0.42f * s, cy - 0.07f * s, cx + 0.42f * s, cy + 0.07f * s, 0.05f * s, kGraphite);
+    for (int i = 0; i < 9; ++i) c.Disc(cx - 0.32f * s + 0.08f * s * float(i), cy, 0.018f * s, Hex(0x4a4d57));
+    c.RoundedRect(cx - 0.06f * s, cy + 0.05f * s, cx + 0.06f * s, cy + 0.058f * s, 0.004f * s, kSky);
+}
+
+void Subwoofer(Canvas& c, float cx, float cy, float s) {
+    c.RoundedRect(cx - 0.27f * s, cy - 0.27f * s, cx + 0.27f * s, cy + 0.27f * s, 0.04f * s, kGraphite);
+    c.Disc(cx, cy, 0.2f * s, Hex(0x111111));
+    c.Ring(cx, cy, 0.2f * s, 0.025f * s, kSky);
+    c.Disc(cx, cy, 0.06f * s, Hex(0x2b2d33));
+}
+
+void Headphones(Canvas& c, float cx, float cy, float s) {
+    // The band: the upper half of a circle, in short strokes.
+    for (int i = 0; i < 16; ++i) {
+        const float a0 = 3.14159265f * float(i) / 16, a1 = 3.14159265f * float(i + 1) / 16;
+        c.Line(cx - 0.26f * s * std::cos(a0), cy - 0.26f * s * std::sin(a0), cx - 0.26f * s * std::cos(a1),
+               cy - 0.26f * s * std::sin(a1), 0.05f * s, kGraphite);
+    }
+    c.RoundedRect(cx - 0.34f * s, cy - 0.02f * s, cx - 0.18f * s, cy + 0.24f * s, 0.06f * s, kGraphite);
+    c.RoundedRect(cx + 0.18f * s, cy - 0.02f * s, cx + 0.34f * s, cy + 0.24f * s, 0.06f * s, kGraphite);
+    c.RoundedRect(cx - 0.31f * s, cy + 0.04f * s, cx - 0.21f * s, cy + 0.18f * s, 0.04f * s, kSky);
+    c.RoundedRect(cx + 0.21f * s, cy + 0.04f * s, cx + 0.31f * s, cy + 0.18f * s, 0.04f * s, kSky);
+}
+
+void FloorLamp(Canvas& c, float cx, float cy, float s) {
+    c.Glow(cx + 0.12f * s, cy - 0.3f * s, 0.45f * s, Hex(0xffd28a, 0.5f));
+    c.Line(cx - 0.1f * s, cy + 0.36f * s, cx - 0.1f * s, cy - 0.22f * s, 0.025f * s, kGraphite);
+    c.Line(cx - 0.1f * s, cy - 0.22f * s, cx + 0.12f * s, cy - 0.32f * s, 0.025f * s, kGraphite);
+    c.Disc(cx + 0.14f * s, cy - 0.3f * s, 0.08f * s, kCream);
+    c.RoundedRect(cx - 0.22f * s, cy + 0.35f * s, cx + 0.02f * s, cy + 0.39f * s, 0.02f * s, kGraphite);
+}
+
+void Pendant(Canvas& c, float cx, float cy, float s) {
+    c.Line(cx, cy - 0.5f * s, cx, cy - 0.1f * s, 0.012f * s, kGraphite);
+    c.Glow(cx, cy + 0.12f * s, 0.42f * s, Hex(0xffd28a, 0.55f));
+    const float dome[8] = {cx - 0.06f * s, cy - 0.1f * s, cx + 0.06f * s, cy - 0.1f * s,
+                           cx + 0.26f * s, cy + 0.1f * s, cx - 0.26f * s, cy + 0.1f * s};
+    c.Quad(dome, kCream);
+    c.Disc(cx, cy + 0.11f * s, 0.06f * s, Hex(0xfff6e0));
+}
+
+void Thermostat(Canvas& c, float cx, float cy, float s) {
+    c.Disc(cx, cy, 0.3f * s, Hex(0xe9e6df));
+    c.Ring(cx, cy, 0.3f * s, 0.03f * s, Hex(0xb9b4aa));
+    c.Disc(cx, cy, 0.22f * s, Hex(0x1b1f27));
+    c.Ring(cx, cy, 0.18f * s, 0.02f * s, kWarm);
+    c.Line(cx, cy - 0.18f * s, cx + 0.1f * s, cy - 0.15f * s, 0.03f * s, kWarm);
+}
+
+void Purifier(Canvas& c, float cx, float cy, float s) {
+    c.RoundedRect(cx - 0.17f * s, cy - 0.4f * s, cx + 0.17f * s, cy + 0.38f * s, 0.08f * s, Hex(0xe8eaee));
+    for (int i = 0; i < 7; ++i) {
+        const float y = cy - 0.05f * s + 0.055f * s * float(i);
+        c.Line(cx - 0.11f * s, y, cx + 0.11f * s, y, 0.012f * s, Hex(0x9aa3b2));
+    }
+    c.Disc(cx, cy - 0.25f * s, 0.06f * s, kMint);
+}
+
+void Camera(Canvas& c, float cx, float cy, float s) {
+    c.RoundedRect(cx - 0.2f * s, cy - 0.18f * s, cx + 0.2f * s, cy + 0.2f * s, 0.09f * s, Hex(0xf2f3f5));
+    c.Disc(cx, cy, 0.12f * s, Hex(0x111319));
+    c.Ring(cx, cy, 0.12f * s, 0.02f * s, Hex(0x3a3f4b));
+    c.Disc(cx + 0.03f * s, cy - 0.03f * s, 0.03f * s, kSky);
+    c.Disc(cx + 0.14f * s, cy - 0.13f * s, 0.015f * s, kRed);
+    c.RoundedRect(cx - 0.05f * s, cy + 0.2f * s, cx + 0.05f * s, cy + 0.34f * s, 0.02f * s, Hex(0xd6d8dc));
+}
+
+void Doorbell(Canvas& c, float cx, float cy, float s) {
+    c.RoundedRect(cx - 0.11f * s, cy - 0.34f * s, cx + 0.11f * s, cy + 0.34f * s, 0.1f * s, kGraphite);
+    c.Disc(cx, cy - 0.18f * s, 0.05f * s, Hex(0x111319));
+    c.Disc(cx, cy - 0.18f * s, 0.02f * s, kSky);
+    c.Disc(cx, cy + 0.14f * s, 0.08f * s, Hex(0x3a3f4b));
+    c.Ring(cx, cy + 0.14f * s, 0.08f * s, 0.015f * s, kWarm);
+}
+
+void Hub(Canvas& c, float cx, float cy, float s) {
+    c.RoundedRect(cx - 0.26f * s, cy - 0.12f * s, cx + 0.26f * s, cy + 0.12f * s, 0.1f * s, Hex(0xf0efec));
+    c.Ring(cx, cy, 0.07f * s, 0.02f * s, kMint);
+    for (int i = 0; i < 3; ++i)
+        c.Ring(cx, cy - 0.16f * s, 0.12f * s + 0.06f * s * float(i), 0.012f * s, Hex(0x9be3c4, 0.6f - 0.18f * float(i)));
+}
+
+// The art of a menu tile sits in its upper two thirds: its lower third carries the
+// product's family and name on a shade.
 Canvas Tile(Rgba top, Rgba bottom, const std::function<void(Canvas&)>& draw, int w = 512, int h = 512) {
     Canvas c(w, h);
     c.VerticalGradient(top, bottom);
@@ -109,11 +197,47 @@ void WritePictures(Writer& w) {
     }));
     w.Png("images/tile_compare.png", Tile(Hex(0x2e2a48), Hex(0x16142a), [](Canvas& c) {
         for (int i = 0; i < 4; ++i) {
-            const float y = 140 + 70 * float(i);
-            c.RoundedRect(90, y, 240, y + 40, 12, Hex(0xffffff, 0.85f));
-            c.RoundedRect(272, y, 272 + 60 + 30 * float(i), y + 40, 12, kSky);
+            const float y = 70 + 55 * float(i);
+            c.RoundedRect(90, y, 230, y + 32, 10, Hex(0xffffff, 0.85f));
+            c.RoundedRect(262, y, 262 + 60 + 30 * float(i), y + 32, 10, kSky);
         }
     }));
+    w.Jpeg("images/tile_soundbar.jpg", Tile(Hex(0x30405f), kNight, [](Canvas& c) {
+        c.Glow(256, 200, 260, Hex(0x5b8def, 0.3f));
+        Soundbar(c, 256, 210, 470);
+    }));
+    w.Jpeg("images/tile_subwoofer.jpg", Tile(Hex(0x2a2f45), kNight, [](Canvas& c) { Subwoofer(c, 256, 205, 400); }));
+    w.Jpeg("images/tile_headphones.jpg", Tile(Hex(0x3d2f52), Hex(0x141020), [](Canvas& c) {
+        Headphones(c, 256, 170, 420);
+    }));
+    w.Jpeg("images/tile_floorlamp.jpg", Tile(Hex(0x4f3a2a), Hex(0x17100b), [](Canvas& c) {
+        FloorLamp(c, 256, 230, 440);
+    }));
+    w.Jpeg("images/tile_pendant.jpg", Tile(Hex(0x5b4630), Hex(0x1d150e), [](Canvas& c) { Pendant(c, 256, 190, 420); }));
+    w.Jpeg("images/tile_thermostat.jpg", Tile(Hex(0x7a4a32), Hex(0x22140d), [](Canvas& c) {
+        Thermostat(c, 256, 200, 420);
+    }));
+    w.Jpeg("images/tile_purifier.jpg", Tile(Hex(0x2f5a5a), Hex(0x0e1c1c), [](Canvas& c) { Purifier(c, 256, 215, 440); }));
+    w.Jpeg("images/tile_camera.jpg", Tile(Hex(0x3a4150), Hex(0x11141b), [](Canvas& c) { Camera(c, 256, 195, 460); }));
+    w.Jpeg("images/tile_doorbell.jpg", Tile(Hex(0x4a3a4a), Hex(0x161016), [](Canvas& c) { Doorbell(c, 256, 205, 420); }));
+    w.Jpeg("images/tile_hub.jpg", Tile(Hex(0x284a40), Hex(0x0c1714), [](Canvas& c) { Hub(c, 256, 235, 460); }));
+    w.Jpeg("images/tile_kitchen.jpg", Tile(Hex(0x3f5a4a), kNight, [](Canvas& c) {
+        c.RoundedRect(40, 300, 472, 330, 6, Hex(0xd9cbb4));
+        c.RoundedRect(60, 330, 452, 380, 4, Hex(0x5a4636));
+        Pendant(c, 190, 120, 300);
+        Hub(c, 330, 275, 180);
+        Purifier(c, 420, 230, 150);
+    }));
+    for (auto [file, top, bottom, accent] : {std::tuple{"images/tile_compare_sound.png", 0x23315e, 0x10162b, kSky},
+                                             std::tuple{"images/tile_compare_light.png", 0x5a3d2b, 0x1d1410, kWarm}}) {
+        w.Png(file, Tile(Hex(uint32_t(top)), Hex(uint32_t(bottom)), [accent](Canvas& c) {
+            for (int i = 0; i < 4; ++i) {
+                const float y = 70 + 55 * float(i);
+                c.RoundedRect(90, y, 230, y + 32, 10, Hex(0xffffff, 0.85f));
+                c.RoundedRect(262, y, 262 + 70 + 28 * float((i * 3) % 4), y + 32, 10, accent);
+            }
+        }));
+    }
     w.Png("images/promo_welcome.png", Tile(kSky, kNavy, [](Canvas& c) {
         c.Glow(380, 80, 260, Hex(0xffffff, 0.6f));
         Speaker(c, 150, 160, 260);
@@ -216,6 +340,32 @@ void WriteScenes(Writer& w) {
     Canvas shade(256, 256);
     shade.VerticalGradient(kCream, kWarm);
     w.Png("scenes/vistel.lamp/textures/shade.png", shade);
+
+    // The catalogue's further products: four parts of one mesh file each and a textured
+    // body, enough to be placed and turned until their own scenes are authored.
+    struct Simple {
+        const char* name;
+        float w, h, d;
+        uint32_t body;
+    };
+    const Simple simple[] = {{"soundbar", 0.9f, 0.1f, 0.12f, 0x2b2d33}, {"subwoofer", 0.4f, 0.4f, 0.4f, 0x2b2d33},
+                             {"headphones", 0.2f, 0.22f, 0.08f, 0x3a3f4b}, {"floorlamp", 0.05f, 1.5f, 0.05f, 0x2b2d33},
+                             {"pendant", 0.4f, 0.2f, 0.4f, 0xfff1d6}, {"thermostat", 0.1f, 0.1f, 0.03f, 0xe9e6df},
+                             {"purifier", 0.3f, 0.7f, 0.3f, 0xe8eaee}, {"camera", 0.1f, 0.1f, 0.1f, 0xf2f3f5},
+                             {"doorbell", 0.05f, 0.15f, 0.03f, 0x2b2d33}, {"hub", 0.2f, 0.06f, 0.2f, 0xf0efec},
+                             {"kitchen", 2.4f, 0.9f, 0.6f, 0xd9cbb4}};
+    for (const Simple& p : simple) {
+        const std::string folder = std::string("scenes/vistel.") + p.name + "/";
+        w.Glb(folder + "meshes/" + p.name + ".glb",
+              {Box("Body", p.w, p.h, p.d).Offset(0, 0.02f + p.h / 2, 0),
+               Box("Top", p.w * 0.9f, 0.01f, p.d * 0.9f).Offset(0, 0.02f + p.h + 0.005f, 0),
+               Cylinder("Base", 0.4f * std::max(p.w, p.d), 0.38f * std::max(p.w, p.d), 0.02f, 40),
+               Torus("Accent", 0.2f * std::min(p.w, p.h) + 0.01f, 0.004f, 24, 8).Offset(0, 0.02f + p.h / 2, p.d / 2)});
+        Canvas body(256, 256);
+        body.VerticalGradient(Hex(p.body), Hex(p.body, 1));
+        body.DotPattern(24, 2, Hex(0x000000, 0.08f));
+        w.Png(folder + "textures/" + p.name + ".png", body);
+    }
 
     // The living room: both devices on a floor (an archive carries its own copies).
     w.Glb("scenes/vistel.home/meshes/floor.glb", {Plane("Floor", 3, 6)});

@@ -16,6 +16,7 @@
 #include "content/vistel_data_file.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/vistel_language.h"
+#include "menu/register_menu_components.h"
 #include "platform/ar/ar_device.h"
 #include "platform/ar/ar_script.h"
 #include "platform/ar/ar_session.h"
@@ -45,6 +46,7 @@ void ResetApplicationStatics() {
     VistelPasswordModal::ResetStatics();
     VistelLanguage::ResetStatics();
     VistelControl::ResetStatics();
+    ResetMenuStatics();
     ARTrackedElement::ResetStatics();
     ARCameraReference::ResetStatics();
     ARTrackingEnabler::ResetStatics();

@@ -14,6 +14,7 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/register_i18n_components.h"
+#include "menu/register_menu_components.h"
 #include "platform/ar/ar_session_components.h"
 #include "platform/scene/component_registry.h"
 #include "product/vistel_feature.h"
@@ -65,6 +66,7 @@ void RegisterApplicationComponents() {
     RegisterArSessionComponents();
     RegisterArInteractionComponents();
     // Languages, labels, cached images and analytics.
+    RegisterMenuComponents();
     RegisterI18nComponents();
     RegisterAnalyticsComponents();
 }

@@ -10,6 +10,7 @@
 #include "content/vistel_config.h"
 #include "i18n/vistel_language.h"
 #include "i18n/vistel_text.h"
+#include "menu/ui_grid_control.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/core/object.h"
@@ -89,6 +90,7 @@ void VistelControl::Fields(FieldVisitor& v) {
     v("scanFades", scanFades);
     v("gridCanvas", gridCanvas);
     v("gridGroup", gridGroup);
+    v("gridControl", gridControl);
     v("promoFade", promoFade);
     v("compareCanvas", compareCanvas);
     v("compareScroll", compareScroll);

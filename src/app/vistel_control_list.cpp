@@ -1,31 +1,23 @@
-// The product list: building the grid from the configuration and showing it. The menu
-// grid itself is not part of this build yet: building it only counts the configured
-// products, and the list operations do what does not need the grid.
+// The application controller's product list: building the grid from the configuration,
+// showing it from anywhere, and switching it open and closed.
+#include "analytics/vistel_analytics.h"
 #include "app/vistel_control.h"
-
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
+#include "menu/ui_grid_control.h"
+#include "platform/input/screen.h"
 #include "platform/log/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
 
 namespace vistel {
 
 void VistelControl::BuildGrid() {
-    std::string names;
-    size_t count = 0;
-    if (const auto& config = VistelAssetLoader::Config(); config && config->grid) {
-        for (const auto& column : config->grid->columns) {
-            for (const auto& panel : column.panels) {
-                std::string name;
-                if (panel.type == VistelUIGridPanelType::Product) name = panel.product.name;
-                else if (panel.type == VistelUIGridPanelType::MDE) name = panel.mde.name;
-                if (name.empty()) continue;
-                names += (names.empty() ? "" : ", ") + name;
-                ++count;
-            }
-        }
-    }
-    Log::Warning("VistelControl.BuildGrid: the menu grid is not there yet; {0} products in the grid: {1}", count,
-                 names);
+    std::shared_ptr<const VistelUIGrid> grid;
+    if (const auto& config = VistelAssetLoader::Config(); config && config->grid)
+        grid = std::shared_ptr<const VistelUIGrid>(config, &*config->grid);
+    if (gridControl) gridControl->BuildGrid(std::move(grid));
+    else Log::Error("VistelControl.BuildGrid: no grid control");
     listReady = true;
     if (listVisible) ShowProductList();
 }
@@ -33,16 +25,46 @@ void VistelControl::BuildGrid() {
 void VistelControl::RebuildGrid() { BuildGrid(); }
 
 void VistelControl::ShowProductList() {
-    Log::Warning("VistelControl.ShowProductList: the menu grid is not there yet");
+    const bool allowed = !willLoadScene || (didLoadScene && (didInitProduct || didInitFeatures) && canShowList);
+    if (!allowed) {
+        Log::Warning("ShowProductList: No exit while in loader...");
+        Log::Warning("ShowProductList: willLoadProduct {0}", willLoadScene);
+        Log::Warning("ShowProductList: didLoadProduct {0}", didLoadScene);
+        Log::Warning("ShowProductList: didInitProduct {0}", didInitProduct);
+        Log::Warning("ShowProductList: didInitFeatures {0}", didInitFeatures);
+        Log::Warning("ShowProductList: canShowList {0}", canShowList);
+        return;
+    }
     SetMode(ModeNone);
     listVisible = true;
+    UIGridControl::DragAllowed = true;
+    if (listReady) {
+        OpenProductList();
+        Log::Info("ShowProductList MAIN...");
+        VistelAnalytics::SendListProducts();
+    }
+    Screen::SetOrientation(ScreenOrientation::AutoRotation);
+    Canvas::ForceUpdateCanvases();
     HideUI = true;
     DropsFadeOut();
     if (auto* loader = VistelAssetLoader::Instance()) loader->HideLoaderCache();
 }
 
-void VistelControl::OpenProductList() { Log::Warning("VistelControl.OpenProductList: the menu grid is not there yet"); }
+void VistelControl::OpenProductList() {
+    for (Canvas* c : {compareCanvas.get(), twoDeeCanvas.get(), promoPanelCanvas.get()})
+        if (c) c->SetEnabled(false);
+    if (gridCanvas) gridCanvas->SetEnabled(true);
+    if (gridGroup) gridGroup->interactable = true;
+    UIGridControl::DragAllowed = true;
+    UIGridControl::ShowGrid = true;
+    if (gridControl) gridControl->DeselectPanel();
+    // The touch controller's Reset joins here once it exists.
+}
 
-void VistelControl::CloseProductList() { listVisible = false; }
+void VistelControl::CloseProductList() {
+    if (gridGroup) gridGroup->interactable = true;
+    UIGridControl::ShowGrid = false;
+    UIGridControl::DragAllowed = false;
+}
 
 }  // namespace vistel

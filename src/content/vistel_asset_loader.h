@@ -136,6 +136,9 @@ public:
     void AssetLoadFolder(const std::string& folderName);
     static void DownloadFolderAssetsThread(std::shared_ptr<VistelDataList> list, std::string folder);
     Routine StillLoadingFolder();
+    // The share of the running folder batch that is on the device (its files' bytes
+    // cached or arrived over totalDownloadSize), 0..1; 1 for an empty folder.
+    static double FolderProgress();
 
     // ---- configuration, readiness, welcome ----
     Routine GetConfig();

@@ -2,11 +2,14 @@
 // each on a background thread of its own, and the per-frame step that shows progress,
 // saves the stamps the threads may not write, and hands over to the configuration.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "content/vistel_asset_loader.h"
+
+#include <algorithm>
 #include "content/vistel_data_list.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/vistel_text.h"
@@ -189,6 +192,16 @@ void VistelAssetLoader::AssetLoadFolder(const std::string& folderName) {
     StartBatchThread([list = Assets, folder = assetsFolderName] { DownloadFolderAssetsThread(list, folder); });
     StartCoroutine(StillLoadingFolder());
     Log::Info("VistelAssetLoader from " + folderName + ", total download size " + std::to_string(totalDownloadSize));
+}
+
+double VistelAssetLoader::FolderProgress() {
+    if (totalDownloadSize == 0) return 1;
+    std::shared_ptr<VistelDataList> list = Assets;
+    if (!list) return 0;
+    uint64_t arrived = 0;
+    for (auto& f : list->assets)
+        if (f->InFolder(assetsFolderName)) arrived += f->DownloadedBytes();
+    return std::min(1.0, double(arrived) / double(totalDownloadSize));
 }
 
 Routine VistelAssetLoader::StillLoadingFolder() {

@@ -11,7 +11,10 @@
 
 namespace vistel::test {
 
-inline const std::vector<std::string> kDemoProducts = {"vistel.speaker", "vistel.lamp", "vistel.home"};
+inline const std::vector<std::string> kDemoProducts = {
+    "vistel.speaker",    "vistel.lamp",      "vistel.home",    "vistel.soundbar",   "vistel.subwoofer",
+    "vistel.headphones", "vistel.floorlamp", "vistel.pendant", "vistel.thermostat", "vistel.purifier",
+    "vistel.camera",     "vistel.doorbell",  "vistel.hub",     "vistel.kitchen"};
 
 inline void MakeDemoSource(const std::string& dir) {
     fs::copy(VISTEL_DEMO_CATALOGUE, dir, fs::copy_options::recursive);

@@ -82,7 +82,7 @@ protected:
 
 TEST_F(DemoTest, PacksWithoutWarningsIntoWhatTheApplicationFetchesAtStart) {
     EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
-    EXPECT_EQ(result.archives, 3u);
+    EXPECT_EQ(result.archives, kProducts.size());
     // Every configuration and strings file is in the start-up batch, and every product's
     // own files belong to its folder batch.
     for (const auto& path : ConfigDocuments()) {
@@ -100,7 +100,7 @@ TEST_F(DemoTest, PacksWithoutWarningsIntoWhatTheApplicationFetchesAtStart) {
     }
 }
 
-TEST_F(DemoTest, ConfigurationOffersThreeProductsAComparisonAndPromotions) {
+TEST_F(DemoTest, ConfigurationOffersAGridWorthDraggingAndPromotions) {
     element config = Doc("config_vistel.json");
     EXPECT_EQ(Text(config["version"]), "4.1.2");
     std::vector<std::string> languages, products;
@@ -111,8 +111,11 @@ TEST_F(DemoTest, ConfigurationOffersThreeProductsAComparisonAndPromotions) {
 
     std::map<int64_t, int> tilesByType;
     std::set<std::string> gridScenes;
+    std::map<size_t, int> columnsBySize;
     for (auto column : config["grid"]["columns"].get_array()) {
+        ++columnsBySize[column["panels"].get_array().size()];
         for (auto panel : column["panels"].get_array()) {
+            EXPECT_FALSE(Text(panel["thumbnail"]).empty()) << "every tile has its picture";
             const int64_t type = panel["type"].get_int64();
             ++tilesByType[type];
             const char* record = type == 2 ? "mde" : "product";
@@ -128,7 +131,9 @@ TEST_F(DemoTest, ConfigurationOffersThreeProductsAComparisonAndPromotions) {
             EXPECT_TRUE(fs::exists(out / ("2/assetbundles/Android/" + ArchiveName(scene)))) << scene;
         }
     }
-    EXPECT_EQ(tilesByType, (std::map<int64_t, int>{{0, 2}, {1, 1}, {2, 1}}));
+    // Nine columns of one to three tiles: products, comparisons and two experiences.
+    EXPECT_EQ(columnsBySize, (std::map<size_t, int>{{1, 2}, {2, 6}, {3, 1}}));
+    EXPECT_EQ(tilesByType, (std::map<int64_t, int>{{0, 12}, {1, 3}, {2, 2}}));
     EXPECT_EQ(gridScenes, std::set<std::string>(kProducts.begin(), kProducts.end()));
 
     const std::string start = Text(config["startPromoPanel"]);

@@ -8,6 +8,7 @@
 #include "app/vistel_control.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_password_modal.h"
+#include "menu/ui_grid_control.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/log/log.h"
@@ -38,6 +39,16 @@ bool NotBuiltYet(const std::string& stage, const char* what) {
     return false;
 }
 
+// The main scene is loaded, its controller has handed over to the grid build, and
+// nothing of the loader covers it any more.
+bool MainShown() {
+    Scene* s = SceneManager::GetSceneByName("Main");
+    auto* l = Loader();
+    auto* control = VistelControl::Instance();
+    return s && s->isLoaded() && control && control->ListReady() && l && Gone(l->welcomeCanvasFade.get()) &&
+           (!l->loaderCanvas || !l->loaderCanvas->gameObject()->activeInHierarchy());
+}
+
 bool IsMode(const std::string& arg) {
     int n = 0;
     auto r = std::from_chars(arg.data(), arg.data() + arg.size(), n);
@@ -62,17 +73,14 @@ const std::vector<Probe>& Probes() {
         {"config-ready", true, [](const std::string&) { return VistelAssetLoader::ConfigReady(); }},
         {"language", true, [](const std::string&) { return Loader() && Shown(Loader()->langInitCanvasFade.get()); }},
         {"welcome", true, [](const std::string&) { return Loader() && Shown(Loader()->welcomeCanvasFade.get()); }},
-        // The main scene is loaded, its controller's start-up has handed over to the grid,
-        // and nothing of the loader covers it any more.
-        {"main", true,
+        {"main", true, [](const std::string&) { return MainShown(); }},
+        // The grid is built and has grown to full size on its enabled canvas, in the main
+        // scene shown.
+        {"grid", false,
          [](const std::string&) {
-             Scene* s = SceneManager::GetSceneByName("Main");
-             auto* l = Loader();
-             auto* control = VistelControl::Instance();
-             return s && s->isLoaded() && control && control->ListReady() && l && Gone(l->welcomeCanvasFade.get()) &&
-                    (!l->loaderCanvas || !l->loaderCanvas->gameObject()->activeInHierarchy());
+             auto* g = UIGridControl::Instance();
+             return MainShown() && g && g->FullyShown() && g->canvas && g->canvas->isActiveAndEnabled();
          }},
-        {"grid", false, [](const std::string&) { return NotBuiltYet("grid", "the product grid"); }},
         {"product:", false,
          [](const std::string& name) { return NotBuiltYet("product:" + name, "product loading"); }},
         // Mode N is applied and matched a feature of the loaded product.

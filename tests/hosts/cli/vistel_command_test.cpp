@@ -200,7 +200,7 @@ protected:
     fs::path caBundle;
 };
 
-TEST_F(VistelCommandOnline, AFirstRunWithConsentReportsItsSessionAndTheWelcomeEvent) {
+TEST_F(VistelCommandOnline, AFirstRunWithConsentReportsItsSessionTheWelcomeEventAndTheProductList) {
     Outcome r = Start(Online({"--until", "main", "--timeout", "60", "--answer", "lang=EN,consent=yes"}));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* stage : {"asset-list", "config-ready", "language", "welcome", "main"})
@@ -208,17 +208,19 @@ TEST_F(VistelCommandOnline, AFirstRunWithConsentReportsItsSessionAndTheWelcomeEv
     EXPECT_NE(r.err.find("Log: vistel: 6 files listed: 6 downloaded (new)\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(kAppKey), std::string::npos) << "the application key never appears in the log";
 
-    ASSERT_TRUE(receiver->WaitForReceived(4));
+    ASSERT_TRUE(receiver->WaitForReceived(5));
     auto got = receiver->Received();
     std::vector<std::string> kinds;
     for (auto& q : got) kinds.push_back(q.Kind());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"begin_session", "events", "session_duration", "end_session"}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"begin_session", "events", "events", "session_duration", "end_session"}));
     EXPECT_EQ(got[0].Param("app_key"), kAppKey);
     EXPECT_EQ(got[0].Param("metrics").rfind(R"({"_os":)", 0), 0u) << got[0].Param("metrics");
     EXPECT_EQ(got[1].Param("events"), R"([{"key":"welcome-legal-button","count":1}])");
-    EXPECT_EQ(got[2].Param("session_duration"), "60");
-    EXPECT_EQ(got[3].Param("end_session"), "1");
-    EXPECT_EQ(got[0].Param("device_id"), got[3].Param("device_id"));
+    EXPECT_EQ(got[2].Param("events"), R"([{"key":"product-list","count":1}])") << "the grid shown in Main";
+    EXPECT_EQ(got[3].Param("session_duration"), "60");
+    EXPECT_EQ(got[4].Param("end_session"), "1");
+    EXPECT_EQ(got[0].Param("device_id"), got[4].Param("device_id"));
 
     EXPECT_EQ(Pref("vistel_language"), "vistel_language=EN\n");
     EXPECT_EQ(Pref("CountlyOptOut"), "CountlyOptOut=1\n");
@@ -322,13 +324,14 @@ TEST_F(VistelCommand, AStepThatCannotBeCarriedOutEndsTheRunNamingItsLine) {
         << r.err;
 
     // A stage that is never reached runs into the time-out, naming the step.
-    std::ofstream(script) << "wait frames 1\nwait grid\n";
+    std::ofstream(script) << "wait frames 1\nwait product:p1\n";
     r = Start({"run", "--headless", "--network", "offline", "--data-dir", (dir / "data").string(), "--script",
                script.string(), "--timeout", "1"});
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find("Err: vistel: time-out after 1 s at " + script.string() + ":2: wait grid"), std::string::npos)
+    EXPECT_NE(r.err.find("Err: vistel: time-out after 1 s at " + script.string() + ":2: wait product:p1"),
+              std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("War: vistel: stage grid cannot be reached yet: the product grid is not built yet"),
+    EXPECT_NE(r.err.find("War: vistel: stage product:p1 cannot be reached yet: product loading is not built yet"),
               std::string::npos)
         << r.err;
 }
