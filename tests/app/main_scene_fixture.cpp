@@ -83,6 +83,9 @@ VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const 
         product->attachRoot->SetLocalRotation(kIdentity);
     }
     VistelAssetLoader::LoadedProduct = name;
+    // The list gives way to the product, as a finished load closes it.
+    control.listVisible = false;
+    control.CloseProductList();
     VistelControl::didLoadScene = true;
     VistelControl::HideUI = false;
     auto texture = Texture2D::Create(8, 8);

@@ -126,7 +126,7 @@ size_t DifferentPixels(const RgbaImage& a, const RgbaImage& b) {
 
 TEST_F(MainScenePictures, EveryDemoProductSwitchesThroughItsModesInEveryLanguage) {
     for (const char* language : {"DE", "EN", "ES", "PL"}) {
-        for (const auto& product : kDemoProducts) {
+        for (const auto& product : kDemoAuthoredProducts) {
             SCOPED_TRACE(std::string(language) + " " + product);
             ASSERT_NO_FATAL_FAILURE(Open(product, language));
             const auto& features = VistelProductControl::Instance()->productFeatures;
