@@ -2,6 +2,7 @@
 // showing it from anywhere, and switching it open and closed.
 #include "analytics/vistel_analytics.h"
 #include "app/vistel_control.h"
+#include "ar/touch_controller.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "menu/ui_grid_control.h"
@@ -58,7 +59,7 @@ void VistelControl::OpenProductList() {
     UIGridControl::DragAllowed = true;
     UIGridControl::ShowGrid = true;
     if (gridControl) gridControl->DeselectPanel();
-    // The touch controller's Reset joins here once it exists.
+    TouchController::Reset();
 }
 
 void VistelControl::CloseProductList() {
