@@ -1,6 +1,7 @@
 #include "i18n/register_i18n_components.h"
 
 #include "content/vistel_ui_image.h"
+#include "i18n/scene_texts.h"
 #include "i18n/set_text_receiver.h"
 #include "i18n/vistel_language.h"
 #include "i18n/vistel_language_button_edit.h"
@@ -24,6 +25,7 @@ void RegisterI18nComponents() {
     ComponentRegistry::Register<VistelText>();
     ComponentRegistry::Register<VistelTextPro>();
     ComponentRegistry::Register<SetTextReceiver>();
+    ComponentRegistry::Register<SceneTexts>();
     // The cached image is a content component, registered here with the labels it
     // usually sits beside.
     ComponentRegistry::Register<VistelUIImage>();

@@ -18,6 +18,7 @@
 #include "platform/input/input.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "ui/canvas_group_fade.h"
@@ -85,6 +86,46 @@ TEST_F(Startup, FirstRunGoesThroughLanguageAndWelcomeToMainThenLaterStartsGoStra
     EXPECT_TRUE(logs->Has("VistelAssetLoader firstrun done..."));
     EXPECT_EQ(VistelLanguage::Language(), "EN") << "the stored language comes back";
     EXPECT_EQ(int(server->Requests().size()), served + 1) << "a warm start fetches only the asset list";
+}
+
+TEST_F(Startup, TheLoaderSpeaksTheStoredLanguageAndHandsOverWithoutItsMark) {
+    Serve(Catalogue());
+    Boot();
+    FirstRun("EN", true);
+    Restart();
+    // Before the configuration is read, the scene's own texts are in the stored language.
+    Object* tagline = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        tagline = FindWithComponent("SceneTexts", "deText", "Produkte erleben");
+        return tagline && tagline->GetComponent<Text>()->text == "Experience products";
+    }));
+    EXPECT_FALSE(VistelAssetLoader::ConfigReady());
+    // The mark and the loader's texts leave with the text box: the loader fades out over
+    // the main scene as a plain cover.
+    Object* box = Loader().loaderTextBox.get();
+    ASSERT_TRUE(box);
+    bool markInBox = false;
+    for (Text* t : box->GetComponentsInChildren<Text>(true)) markInBox |= t->text == "VISTEL";
+    EXPECT_TRUE(markInBox);
+    ASSERT_TRUE(RunUntil(MainLoaded));
+    EXPECT_FALSE(box->activeSelf());
+    EXPECT_TRUE(Loader().loaderCanvas->gameObject()->activeInHierarchy()) << "still fading out over Main";
+}
+
+TEST_F(Startup, TermsOfUseOpensTheTermsScreen) {
+    Serve(Catalogue());
+    Boot();
+    ASSERT_TRUE(RunUntil([] { return Shown(Loader().langInitCanvasFade.get()); }));
+    Tap(FindWithComponent("VistelLanguageButtonInit", "language", "DE"));
+    ASSERT_TRUE(RunUntil([] { return Shown(Loader().welcomeCanvasFade.get()); }));
+    Tap(Find("VistelLoader/ScreensCanvas/Welcome/Screen/Links/Terms"));
+    ASSERT_TRUE(RunUntil([] { return Shown(Loader().privacyFade.get()); }));
+    EXPECT_FALSE(Shown(Loader().dataFade.get()));
+    Tap(Find("VistelLoader/ScreensCanvas/Terms/Screen/Close"));
+    ASSERT_TRUE(RunUntil([] { return Loader().privacyFade->Hidden() && !Loader().privacyFade->Busy(); }));
+    Tap(Find("VistelLoader/ScreensCanvas/Welcome/Screen/Links/Data"));
+    ASSERT_TRUE(RunUntil([] { return Shown(Loader().dataFade.get()); }));
+    EXPECT_FALSE(Shown(Loader().privacyFade.get()));
 }
 
 TEST_F(Startup, AChangedFirstRunKeyRunsTheFirstRunFlowAgain) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the built-in scene documents of scenes/: Startup.scene (the loader,
-credentials, language, welcome, data and privacy screens), Main.scene, Offline.scene
+credentials, language, welcome, data and terms screens), Main.scene, Offline.scene
 and "Offline Error.scene", laid out for a portrait phone (1080 x 1920 reference
 pixels), with the files the documents use (sprites, meshes). The scenes are content;
 this script is only the tool that keeps their many rectangles consistent. Run it
@@ -22,6 +22,43 @@ from scenelib import (ACCENT, CREAM, DIM, INK, MIDDLE_LEFT, MUTED, NAVY, NAVY_LI
                       button, call, canvas, input_field, label, ref, screen, stretch, top_band)
 
 
+# The start-up scene's own texts in every language, by their German text. These screens run
+# before the configuration's strings exist (and show these texts where it has none), so they
+# speak the language the user chose last time (SceneTexts). The texts the loader's code sets
+# itself are not among them.
+STARTUP_TEXTS = {
+    "Produkte erleben": ("Experience products", "Descubre los productos", "Poznaj produkty"),
+    "Weiter": ("Continue", "Continuar", "Dalej"),
+    "Aktualisieren": ("Update", "Actualizar", "Aktualizuj"),
+    "Benutzername": ("User name", "Nombre de usuario", "Nazwa użytkownika"),
+    "Passwort": ("Password", "Contraseña", "Hasło"),
+    "Wähle deine Sprache": ("Choose your language", "Elige tu idioma", "Wybierz język"),
+    "Sprache": ("Language", "Idioma", "Język"),
+    "Willkommen": ("Welcome", "Bienvenido", "Witamy"),
+    "Datenschutz": ("Privacy", "Privacidad", "Prywatność"),
+    "Nutzungsbedingungen": ("Terms of use", "Condiciones de uso", "Warunki korzystania"),
+    "Schließen": ("Close", "Cerrar", "Zamknij"),
+    "Zurück": ("Back", "Atrás", "Wstecz"),
+    "Einverstanden": ("Agree", "Aceptar", "Zgadzam się"),
+    "Ohne Statistik weiter": ("Continue without statistics", "Continuar sin estadísticas", "Dalej bez statystyk"),
+}
+
+
+def add_scene_texts(node):
+    """Gives every label whose authored text is one of STARTUP_TEXTS its texts per language."""
+    for c in list(node.get("components", [])):
+        if c["type"] == "Text" and c["fields"].get("text") in STARTUP_TEXTS:
+            de = c["fields"]["text"]
+            en, es, pl = STARTUP_TEXTS[de]
+            node.comp("SceneTexts", deText=de, enText=en, esText=es, plText=pl)
+    for child in node.get("children", []):
+        add_scene_texts(child)
+
+
+# Links on navy: lighter than MUTED, quieter than CREAM.
+LINK = [0.706, 0.749, 0.800, 1]
+
+
 def build_startup():
     loader = Obj("VistelLoader")
 
@@ -29,12 +66,15 @@ def build_startup():
     loader_canvas = canvas("LoaderCanvas", 100)
     loader_root, loader_screen = screen("LoaderScreen", NAVY, active=True)
     loader_root.find("CanvasGroupFade")["fields"].update(m_hiddenOnStart=False, duration=0.5)
+    # The mark and the loader's texts are one box: the loader's cache screen (shown while a
+    # scene takes over, and under the first-run screens) switches it off, so that the loader
+    # fades out over the main scene as a plain cover, never with a second mark over its own.
+    text_box = Obj("TextBox", stretch())
     brand = label("Brand", box(0, 260, 900, 140), "VISTEL", 96, CREAM, bold=True)
-    tagline = label("Tagline", box(0, 170, 900, 60), "Produkte erleben", 36, ACCENT)
-    text_box = Obj("TextBox", box(0, -120, 900, 300))
-    loader_text = label("LoaderText", stretch(), "", 44, CREAM, rich=True)
+    tagline = label("Tagline", box(0, 170, 900, 60), "Produkte erleben", 36, ACCENT, key="app.tagline")
+    loader_text = label("LoaderText", box(0, -120, 900, 300), "", 44, CREAM, rich=True)
     small_center = label("SmallCenter", box(0, -330, 900, 160), "", 36, CREAM)
-    text_box.add(loader_text)
+    text_box.add(brand, tagline, loader_text)
     small_left = label("SmallLeft", {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
                                      "anchoredPosition": [60, 60], "sizeDelta": [460, 60]}, "", 28, MUTED,
                        align=MIDDLE_LEFT)
@@ -43,10 +83,10 @@ def build_startup():
                         align=MIDDLE_LEFT + 2)
     continue_button = button("ContinueButton", box(0, 300, 720, 120, anchor=(0.5, 0)), "Weiter", "app.continue", [])
     store_button = button("StoreButton", box(0, 300, 720, 120, anchor=(0.5, 0)), "Aktualisieren", "app.update", [])
-    loader_screen.add(brand, tagline, text_box, small_center, continue_button, store_button, small_left, small_right)
+    loader_screen.add(text_box, small_center, continue_button, store_button, small_left, small_right)
     loader_canvas.add(loader_root)
 
-    # Screens above the loader: credentials, language, welcome, data and privacy.
+    # Screens above the loader: credentials, language, welcome, data and terms.
     screens = canvas("ScreensCanvas", 110)
 
     # Active from the start: the prompt is not among the screens the loader switches on.
@@ -72,7 +112,8 @@ def build_startup():
     lang_edit_root, lang_edit = screen("LanguageEdit", NAVY)
     welcome_root, welcome = screen("Welcome", NAVY)
     data_root, data = screen("DataInfo", PAPER)
-    privacy_root, privacy = screen("Privacy", PAPER)
+    # The terms of use: the loader knows this screen as its privacy fade.
+    privacy_root, privacy = screen("Terms", PAPER)
 
     languages = [("DE", "Deutsch", "lang.de"), ("EN", "English", "lang.en"), ("ES", "Español", "lang.es"),
                  ("PL", "Polski", "lang.pl")]
@@ -106,14 +147,18 @@ def build_startup():
 
     data_root_fade = data_root.find("CanvasGroupFade")
     privacy_root_fade = privacy_root.find("CanvasGroupFade")
-    links = Obj("Links", top_band(1560, 90, margin=60))
-    links.add(button("Data", box(-320, 0, 300, 90), "Datenschutz", "welcome.data", [], filled=False),
-              button("Terms", box(0, 0, 300, 90), "Nutzung", "welcome.terms", [], filled=False),
-              button("Language", box(320, 0, 300, 90), "Sprache", "menu.language", [], filled=False))
+    # Quieter than the answers above them, one link a line: "Nutzungsbedingungen" and its
+    # like need the whole width.
+    links = Obj("Links", top_band(1470, 216, margin=60))
+    links.add(button("Data", top_band(0, 72, margin=0), "Datenschutz", "welcome.data", [], filled=False),
+              button("Terms", top_band(72, 72, margin=0), "Nutzungsbedingungen", "welcome.terms", [], filled=False),
+              button("Language", top_band(144, 72, margin=0), "Sprache", "menu.language", [], filled=False))
+    for link in links["children"]:
+        link["children"][0].find("Text")["fields"].update(fontSize=34, color=LINK)
     version = label("Version", top_band(1720, 60), "", 28, MUTED)
     welcome.add(links, version)
 
-    # Data and privacy screens close with their own fade.
+    # The data and terms screens close with their own fade.
     for root, content, head_key, text_key, fade in ((data_root, data, "welcome.data", "welcome.datatext", data_root_fade),
                                                     (privacy_root, privacy, "welcome.terms", "welcome.termstext",
                                                      privacy_root_fade)):
@@ -167,11 +212,13 @@ def build_startup():
     decline.find("Button")["fields"]["onClick"] = [call(the_loader, "WelcomeOK", False)]
     go_on.find("Button")["fields"]["onClick"] = [call(the_loader, "WelcomeDone")]
     links["children"][0].find("Button")["fields"]["onClick"] = [call(the_loader, "OpenData")]
-    links["children"][1].find("Button")["fields"]["onClick"] = [call(the_loader, "OpenTerms")]
+    # "Terms of use" opens the terms screen (the loader's OpenTerms shows the data screen).
+    links["children"][1].find("Button")["fields"]["onClick"] = [call(privacy_root_fade, "FadeIn")]
     links["children"][2].find("Button")["fields"]["onClick"] = [call(the_loader, "ShowLangEdit")]
     lang_edit["children"][-1].find("Button")["fields"]["onClick"] = [call(the_loader, "HideLangEdit")]
 
     loader.add(loader_canvas, screens)
+    add_scene_texts(loader)
     # The loader first: its creation decides whether this copy of the scene is the live one.
     order = ["VistelAssetLoader", "VistelLanguage", "CountlyBehaviour", "CountlyOptOut", "VistelAnalytics"]
     loader["components"].sort(key=lambda c: order.index(c["type"]))
