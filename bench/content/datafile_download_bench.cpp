@@ -80,7 +80,7 @@ double OurDownloads(const fs::path& cache) {
     }
     const auto t0 = Clock::now();
     for (auto& f : files) f->Download(false, std::nullopt);
-    VistelDataFile::WaitForDownloads(std::chrono::minutes(5));
+    if (!VistelDataFile::WaitForDownloads(std::chrono::minutes(5))) std::fprintf(stderr, "downloads did not end\n");
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     for (auto& f : files)
         if (!f->IsCached.load() || Files::Size(f->LocalFilename()).value() != kFileSize) std::fprintf(stderr, "download of %s failed\n", f->filename.c_str());

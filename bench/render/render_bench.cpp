@@ -128,10 +128,11 @@ void BM_UiScreenFrame(benchmark::State& state) {
     const int graphics = BuildUiScreen();
     UiDrawList list;
     UiBatcher::Build(list);
-    Renderer().Draw(1080, 1920, &list);  // first frame: glyphs rasterised, textures uploaded
+    // First frame: glyphs rasterised, textures uploaded.
+    if (auto drawn = Renderer().Draw(1080, 1920, &list); !drawn) return state.SkipWithError(drawn.error().c_str());
     for (auto _ : state) {
         UiBatcher::Build(list);
-        Renderer().Draw(1080, 1920, &list);
+        if (!Renderer().Draw(1080, 1920, &list)) return state.SkipWithError("a frame failed");
     }
     state.counters["graphics"] = graphics;
     state.counters["triangles"] = double(list.indices().size() / 3);
@@ -189,8 +190,9 @@ void BM_SceneFrame(benchmark::State& state) {
         o->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
         triangles += mesh->triangleCount();
     }
-    Renderer().Draw(1280, 720);
-    for (auto _ : state) Renderer().Draw(1280, 720);
+    if (auto drawn = Renderer().Draw(1280, 720); !drawn) return state.SkipWithError(drawn.error().c_str());
+    for (auto _ : state)
+        if (!Renderer().Draw(1280, 720)) return state.SkipWithError("a frame failed");
     state.counters["meshes"] = 50;
     state.counters["triangles"] = double(triangles);
 }
@@ -201,8 +203,9 @@ void BM_EmptyFrame(benchmark::State& state) {
     Log::SetHandler(nullptr);
     Engine engine;
     const int w = int(state.range(0)), h = int(state.range(1));
-    Renderer().Draw(w, h);
-    for (auto _ : state) Renderer().Draw(w, h);
+    if (auto drawn = Renderer().Draw(w, h); !drawn) return state.SkipWithError(drawn.error().c_str());
+    for (auto _ : state)
+        if (!Renderer().Draw(w, h)) return state.SkipWithError("a frame failed");
 }
 BENCHMARK(BM_EmptyFrame)->Args({1080, 1920})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 

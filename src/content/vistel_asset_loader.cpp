@@ -280,7 +280,7 @@ bool VistelAssetLoader::ParseAssetListAndLoad(const std::string& txt) {
 }
 
 void VistelAssetLoader::ResetStatics() {
-    WaitForBatchThreads(10000);
+    if (!WaitForBatchThreads(10000)) Log::Error("VistelAssetLoader.ResetStatics: batch threads still running after 10 s");
     s_instance.reset();
     Assets.reset();
     loadedList = false;

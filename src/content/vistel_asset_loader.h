@@ -169,7 +169,7 @@ public:
     static void UseCredentialsForSceneArchives();
 
     // Waits for the batch threads (shutdown and tests); false at the deadline.
-    static bool WaitForBatchThreads(int timeoutMs);
+    [[nodiscard]] static bool WaitForBatchThreads(int timeoutMs);
     // Batch threads that have not ended yet.
     static int RunningBatchThreads() { return s_runningBatches.load(); }
     static void ResetStatics();

@@ -146,9 +146,9 @@ public:
     static void SetReadTimeoutMs(int ms);
     // Ends every running download at its next step (the file stays uncached, without an
     // error), then waits for the threads; false when some are still running at the deadline.
-    static bool AbortDownloads(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    [[nodiscard]] static bool AbortDownloads(std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // Waits until no download thread runs; false at the deadline.
-    static bool WaitForDownloads(std::chrono::milliseconds deadline);
+    [[nodiscard]] static bool WaitForDownloads(std::chrono::milliseconds deadline);
     static int RunningDownloads();
     // Downloads that ended with the file cached since the process started (files, bytes).
     struct DownloadTotals {

@@ -360,7 +360,7 @@ bool VistelDataFile::AbortDownloads(std::chrono::milliseconds deadline) {
 }
 
 void VistelDataFile::ResetStatics() {
-    AbortDownloads();
+    if (!AbortDownloads()) Log::Error("VistelDataFile.ResetStatics: downloads still running after 10 s");
     Downloads& d = D();
     d.retryPauseMs = 1000;
     d.responseTimeoutMs = 5000;

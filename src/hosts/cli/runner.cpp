@@ -233,8 +233,9 @@ int RunApplication(const RunOptions& options) {
         auto totals = VistelDataFile::CompletedDownloads();
         Log::Info("vistel: downloaded {0} files, {1} bytes", totals.files, totals.bytes);
         Log::Info("vistel: {0}", AssetListReport());
-        VistelDataFile::AbortDownloads(std::chrono::seconds(5));
-        VistelAssetLoader::WaitForBatchThreads(5000);
+        if (!VistelDataFile::AbortDownloads(std::chrono::seconds(5)))
+            Log::Warning("vistel: downloads still running after 5 s");
+        if (!VistelAssetLoader::WaitForBatchThreads(5000)) Log::Warning("vistel: download batches still running after 5 s");
     }
     // Every thread of the application ends before the process does.
     ResetApplicationStatics();

@@ -13,7 +13,7 @@ struct Failure {
 inline Failure Fail(std::string error) { return Failure{std::move(error)}; }
 
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : m_value(std::move(value)) {}
     Result(Failure f) : m_error(std::move(f.error)) {}
@@ -34,7 +34,7 @@ private:
 };
 
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure f) : m_ok(false), m_error(std::move(f.error)) {}

@@ -62,7 +62,7 @@ class HttpResponse;
 
 enum class HttpFailure { None, Network, Other };
 
-struct HttpResult {
+struct [[nodiscard]] HttpResult {
     HttpFailure failure = HttpFailure::None;
     std::string error;                       // the failure's message
     std::unique_ptr<HttpResponse> response;  // on success, and with an error status

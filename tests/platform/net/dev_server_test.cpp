@@ -110,9 +110,11 @@ TEST_F(DevServerTest, StopEndsStallsAndDelaysAndRecordsStayReadable) {
     HttpClient::SetCaFile(server.CaFile());
     std::jthread stalled([&] {
         auto r = HttpClient::Get({.url = server.Url("/stall?x=1"), .responseTimeoutMs = 5000});
-        if (r.response) r.response->ReadAll(1 << 20);
+        // Read only to hold the connection in its stall; what arrives does not matter.
+        if (r.response) (void)r.response->ReadAll(1 << 20);
     });
-    std::jthread delayed([&] { HttpClient::Get({.url = server.Url("/slow")}); });
+    // Only the waiting matters, not the answer.
+    std::jthread delayed([&] { (void)HttpClient::Get({.url = server.Url("/slow")}); });
     ASSERT_TRUE(server.WaitForStalls(1, 20s));
     ASSERT_TRUE(server.WaitForRequests("/stall", 1, 20s));
     const auto t0 = std::chrono::steady_clock::now();

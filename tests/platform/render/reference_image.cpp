@@ -49,16 +49,19 @@ std::string MatchReference(const RgbaImage& actual, const std::string& name) {
 
     // Leave the evidence next to the test binary.
     const std::string stem = std::filesystem::path(name).stem().string();
-    const std::string actualPath = std::filesystem::absolute(stem + ".actual.png").string();
-    WritePng(actualPath, actual);
+    // The evidence is a help, not the verdict: a picture that cannot be written is named as such.
+    auto saved = [](const std::string& file, const RgbaImage& image) {
+        auto written = WritePng(file, image);
+        return written ? file : file + " (not written: " + written.error() + ")";
+    };
+    const std::string actualPath = saved(std::filesystem::absolute(stem + ".actual.png").string(), actual);
     std::string out = "differs from " + path;
     if (!d.error.empty()) return out + ": " + d.error + "; rendered picture: " + actualPath;
     RgbaImage diff = actual;
     for (size_t i = 0; i < diff.pixels.size(); i += 4)
         for (int c = 0; c < 3; ++c)
             diff.pixels[i + c] = uint8_t(std::min(255, 4 * std::abs(int(actual.pixels[i + c]) - int(reference->pixels[i + c]))));
-    const std::string diffPath = std::filesystem::absolute(stem + ".diff.png").string();
-    WritePng(diffPath, diff);
+    const std::string diffPath = saved(std::filesystem::absolute(stem + ".diff.png").string(), diff);
     char buf[160];
     std::snprintf(buf, sizeof buf, ": mean difference %.2f, %.2f %% of pixels off", d.meanAbsolute, d.badPixelShare * 100);
     return out + buf + "; rendered: " + actualPath + ", difference: " + diffPath;
