@@ -15,6 +15,7 @@
 #include "content/vistel_config.h"
 #include "i18n/vistel_language.h"
 #include "i18n/vistel_text.h"
+#include "platform/ar/ar_session.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
@@ -114,7 +115,7 @@ TEST_F(VistelControlTest, StartUpWaitsWhileTheLoaderLoadsThenUntilTheConfigurati
     VistelControl& control = Control();
     // The first frame: a default rig, the overlay canvases off, the mode request ignored.
     ASSERT_TRUE(control.cameraInstance);
-    EXPECT_EQ(control.cameraInstance->GetComponent<DefaultCameraDefaultPosition>(),
+    EXPECT_EQ(control.cameraInstance->GetComponentInChildren<DefaultCameraDefaultPosition>(),
               DefaultCameraDefaultPosition::Instance());
     EXPECT_FALSE(VistelControl::IsCameraInstanceAR());
     EXPECT_FALSE(control.legalCanvas->enabled());
@@ -439,9 +440,10 @@ TEST_F(VistelControlTest, MarkerFoundResetsThePoseOnlyWhenItChanges) {
     VistelProductControl* p = VistelProductControl::Instance();
     VistelProductControl::originalScale = {0.5f, 0.5f, 0.5f};
     p->scaleRoot->SetLocalScale({2, 2, 2});
-    VistelControl::SetMarkerFound(false);
+    const bool found = VistelControl::MarkerFound();  // the 3D view's follower set it at its first run
+    VistelControl::SetMarkerFound(found);
     EXPECT_EQ(p->scaleRoot->localScale(), (Vec3{2, 2, 2})) << "the same value resets nothing";
-    VistelControl::SetMarkerFound(true);
+    VistelControl::SetMarkerFound(!found);
     EXPECT_EQ(p->scaleRoot->localScale(), (Vec3{0.5f, 0.5f, 0.5f}));
     p->scaleRoot->SetLocalScale({2, 2, 2});
     VistelControl::SetEnableScaleRotate(true);
@@ -542,7 +544,9 @@ TEST_F(VistelControlTest, SwitchingTheRigTwiceReturnsToTheDefaultRigInModeZero) 
     EXPECT_EQ(c.cameraInstance.get(), rig) << "building the rig that exists does nothing";
     c.ToggleUseAR();
     EXPECT_EQ(VistelControl::Mode(), 0);
-    EXPECT_TRUE(logs->Has(LogType::Error, "VistelControl.BuildARCamera: the scene has no AR rig template"));
+    EXPECT_TRUE(VistelControl::IsCameraInstanceAR());
+    ASSERT_TRUE(c.cameraInstance);
+    EXPECT_NE(c.cameraInstance->GetComponentInChildren<ARSession>(), nullptr) << "the AR rig";
     c.SetMode(2);
     c.ToggleUseAR();
     EXPECT_FALSE(c.useAR);

@@ -1,7 +1,147 @@
-"""The AR camera rig of the main scene: the template the controller copies when the
-camera image is used. Until the AR session exists the controller builds the default
-rig in its place, so there is no AR template yet."""
+"""The AR camera rig of the main scene, the follower that moves the product onto what the
+rig tracks, and the AR buttons of the product screen (the AR/3D switch and the reset of
+the placement).
+
+The rig: the AR session, its origin with the AR camera (the device's camera image behind
+everything it draws), a reticle for floor placement, the five tracking managers with
+the templates of their trackables (a ground-plane anchor with a soft contact shadow
+under the product, a marker image), the switchboard and the AR services request."""
+
+import math
+
+import scenefiles
+from scenelib import FILES, INK, PAPER, Obj, box, call, label, ref, stretch
+
+RETICLE_MESH = "meshes/reticle.glb"
+SHADOW_MESH = "meshes/contact_shadow.glb"
+SHADOW_TEXTURE = "textures/contact_shadow.png"
+PLANE_DETECTION_HORIZONTAL = 1
 
 
-def build(main):
-    """Adds the AR rig template to the main scene and hands it to the controller."""
+def _asset(path):
+    return {"$asset": path}
+
+
+def _anchor_template(prefabs):
+    """A floor anchor: the element the follower follows (a ground-plane element), with a
+    soft shadow that shows under the product while it is followed."""
+    anchor = Obj("Anchor")
+    anchor.comp("ARTrackedElement", groundPlaneElement=True, target=ref(anchor))
+    anchor.comp("ARTrackableEventHandler")
+    shadow = Obj("Shadow")
+    shadow["transform"] = {"fields": {"localPosition": [0, 0.002, 0]}}
+    shadow.comp("MeshFilter", mesh=_asset(SHADOW_MESH))
+    shadow.comp("MeshRenderer", materials=[{"$asset": "#contact_shadow"}])
+    anchor.add(shadow)
+    prefabs.add(anchor)
+    return anchor
+
+
+def _marker_template(prefabs):
+    """A tracked marker image: the product stands on the picture, at half its size (the
+    pictures are small)."""
+    marker = Obj("Marker")
+    target = Obj("Target")
+    target["transform"] = {"fields": {"localScale": [0.5, 0.5, 0.5]}}
+    marker.comp("ARTrackedElement", groundPlaneElement=False, target=ref(target))
+    marker.comp("ARTrackableEventHandler")
+    marker.add(target)
+    prefabs.add(marker)
+    return marker
+
+
+def _rig_template(main):
+    rig = Obj("ARCameraRig")
+    rig.comp("ARTrackingEnabler")
+    rig.comp("ARCoreApkCheck")
+    session = Obj("AR Session")
+    session.comp("ARSession")
+
+    origin = Obj("AR Session Origin")
+    camera = Obj("AR Camera")
+    cam = camera.comp("Camera", fieldOfView=60, nearClipPlane=0.03, farClipPlane=100, backgroundColor=[0, 0, 0, 1])
+    camera.comp("ARCameraBackground")
+    camera.comp("ARCameraReference")
+    reticle = Obj("Reticle")
+    reticle.comp("MeshFilter", mesh=_asset(RETICLE_MESH))
+    reticle.comp("MeshRenderer", materials=[{"$asset": "#reticle"}])
+    prefabs = Obj("Prefabs", active=False)
+    anchor = _anchor_template(prefabs)
+    marker = _marker_template(prefabs)
+    plane = Obj("Plane")
+    cloud = Obj("PointCloud")
+    prefabs.add(plane, cloud)
+    origin.add(camera, reticle, prefabs)
+    origin.comp("ARSessionOrigin", camera=ref(cam))
+    origin.comp("ARTrackedImageManager", trackablePrefab=ref(marker))
+    origin.comp("ARPointCloudManager", trackablePrefab=ref(cloud))
+    origin.comp("ARPlaneManager", trackablePrefab=ref(plane), requestedDetectionMode=PLANE_DETECTION_HORIZONTAL)
+    origin.comp("ARAnchorManager", trackablePrefab=ref(anchor))
+    origin.comp("ARRaycastManager")
+    origin.comp("ARRaycastReferencePoint", placeMarker=ref(reticle))
+
+    # The room's light, from above the viewer's shoulder, and a soft fill from the other side.
+    key = Obj("KeyLight")
+    key["transform"] = {"fields": {"localRotation": _euler_quat(50, -30, 0)}}
+    key.comp("Light", type=0, color=[1, 0.97, 0.92, 1], intensity=1.0)
+    fill = Obj("FillLight")
+    fill["transform"] = {"fields": {"localRotation": _euler_quat(20, 150, 0)}}
+    fill.comp("Light", type=0, color=[0.85, 0.9, 1, 1], intensity=0.35)
+    rig.add(session, origin, key, fill)
+    main.add_template(rig)
+    return rig
+
+
+def _euler_quat(x, y, z):
+    """The engine's rotation of Euler angles in degrees (z first, then x, then y) as [x, y, z, w]."""
+    def axis(angle, ax):
+        h = math.radians(angle) / 2
+        s = math.sin(h)
+        return (math.cos(h), ax[0] * s, ax[1] * s, ax[2] * s)
+
+    def mul(a, b):
+        aw, ax, ay, az = a
+        bw, bx, by, bz = b
+        return (aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
+                aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw)
+
+    w, qx, qy, qz = mul(axis(y, (0, 1, 0)), mul(axis(x, (1, 0, 0)), axis(z, (0, 0, 1))))
+    return [round(v, 7) for v in (qx, qy, qz, w)]
+
+
+def _ar_buttons(control, screen, pill, faded):
+    """The AR/3D switch between the top corners' buttons, and the placement reset above the
+    feature's back button (shown in marker placement)."""
+    switch = Obj("ARSwitch", box(0, -110, 200, 96, anchor=(0.5, 1)))
+    bg = switch.comp("Image", color=PAPER, sprite=pill(200, 96))
+    to_ar = label("ToAR", stretch(), "AR", 38, INK, key="mode.ar", bold=True)
+    to_3d = label("To3D", stretch(), "3D", 38, INK, key="mode.3d", bold=True)
+    to_3d["active"] = False
+    sw = switch.comp("ARButtonSwitch", trueImage=ref(to_ar), falseImage=ref(to_3d))
+    switch.comp("Button", targetGraphic=ref(bg), onClick=[call(sw, "OnToggle")])
+    switch.add(to_ar, to_3d)
+
+    reset_root, reset_content, reset_fade = faded("PlaceAgainFade", box(0, 480, 400, 96, anchor=(0.5, 0)))
+    reset = Obj("PlaceAgain", stretch())
+    reset_bg = reset.comp("Image", color=[1, 1, 1, 0.85], sprite=pill(400, 96))
+    reset.comp("Button", targetGraphic=ref(reset_bg), onClick=[call(control, "ResetGroundPlaneAnchor")])
+    reset.add(label("Label", stretch(), "Neu platzieren", 34, INK, key="ar.reset", bold=True))
+    reset_content.add(reset)
+    screen.add(switch, reset_root)
+    return reset_fade
+
+
+def build(main, controller, control, attach, screen, pill, faded):
+    """Adds the AR rig template, the follower on the controller and the AR buttons."""
+    FILES[RETICLE_MESH] = scenefiles.glb_ring(0.085, 0.11, 64, "Reticle")
+    FILES[SHADOW_MESH] = scenefiles.glb_disc(0.45, 48, "ContactShadow")
+    FILES[SHADOW_TEXTURE] = scenefiles.radial_shadow_png(128)
+    rig = _rig_template(main)
+    follow = controller.comp("ARTrackedFollow", target=ref(attach))
+    reset_fade = _ar_buttons(control, screen, pill, faded)
+    main.assets["reticle"] = {"type": "Material", "fields": {
+        "lit": False, "blend": 1, "doubleSided": True, "color": [1, 1, 1, 0.92]}}
+    main.assets["contact_shadow"] = {"type": "Material", "fields": {
+        "lit": False, "blend": 1, "color": [0, 0, 0, 0.55],
+        "mainTexture": {"texture": _asset(SHADOW_TEXTURE)}}}
+    main.control(cameraTemplateAR=rig, arTrackedFollow=follow, groundPlaneResetFades=[reset_fade])

@@ -52,6 +52,7 @@ class MainScene:
         self.roots = []
         self.templates = Obj("Templates", active=False)
         self.fields = {}
+        self.assets = {}
 
     def add_root(self, obj):
         self.roots.append(obj)
@@ -143,18 +144,26 @@ def legal_button_template(main, control):
 
 def camera_rig_template(main):
     """The default rig: the orbit camera with its home between a near and a far
-    viewpoint, and a light that moves with it."""
-    near, far = [0, 0.32, 0.85], [0, 1.25, 3.9]
-    near_euler, far_euler = [10, 180, 0], [13, 180, 0]
+    viewpoint and a light that moves with it, and the floor the product stands on (a
+    part of the 3D view only: the AR rig shows the room instead)."""
+    near, far = [0, 0.5, 1.45], [0, 1.25, 3.9]
+    near_euler, far_euler = [11, 180, 0], [13, 180, 0]
     rig = Obj("DefaultCameraRig")
-    rig["transform"] = {"fields": {"localPosition": near, "localRotation": quat_from_euler(*near_euler)}}
-    rig.comp("Camera", fieldOfView=50, nearClipPlane=0.05, farClipPlane=100, backgroundColor=BACKDROP)
-    rig.comp("DefaultCameraDefaultPosition", minPosition=near, minEuler=near_euler, maxPosition=far,
-             maxEuler=far_euler)
+    camera = Obj("Camera")
+    camera["transform"] = {"fields": {"localPosition": near, "localRotation": quat_from_euler(*near_euler)}}
+    camera.comp("Camera", fieldOfView=50, nearClipPlane=0.05, farClipPlane=100, backgroundColor=BACKDROP)
+    camera.comp("DefaultCameraDefaultPosition", minPosition=near, minEuler=near_euler, maxPosition=far,
+                maxEuler=far_euler)
     key = Obj("KeyLight")
     key["transform"] = {"fields": {"localRotation": quat_from_euler(28, -22, 0)}}
     key.comp("Light", type=0, color=[1, 0.98, 0.95, 1], intensity=1.05)
-    rig.add(key)
+    camera.add(key)
+    # Just below the products' own floors, so that the two never fight over a pixel.
+    floor = Obj("Floor")
+    floor["transform"] = {"fields": {"localPosition": [0, -0.01, 0]}}
+    floor.comp("MeshFilter", mesh=sprite(FLOOR_MESH))
+    floor.comp("MeshRenderer", materials=[{"$asset": "#floor"}])
+    rig.add(camera, floor)
     main.add_template(rig)
     return rig
 
@@ -170,14 +179,8 @@ def build_main():
     control = controller.comp("VistelControl")
     main.add_root(controller)
 
-    # The 3D view: the point products attach to and the floor they stand on.
+    # The point products attach to (the rigs bring what the view shows around them).
     attach = main.add_root(Obj("AttachRoot"))
-    # Just below the products' own floors, so that the two never fight over a pixel.
-    floor = Obj("Floor")
-    floor["transform"] = {"fields": {"localPosition": [0, -0.01, 0]}}
-    floor.comp("MeshFilter", mesh=sprite(FLOOR_MESH))
-    floor.comp("MeshRenderer", materials=[{"$asset": "#floor"}])
-    main.add_root(floor)
     rig = camera_rig_template(main)
 
     # The product screen.
@@ -262,7 +265,7 @@ def build_main():
     main.add_root(debug_canvas)
     controller.comp("DebugOutput", debugText=ref(debug_text.find("Text")))
 
-    main_ar.build(main)
+    main_ar.build(main, controller, control, attach, screen_canvas, pill, faded)
 
     main.control(findFades=[find_fade], scanFades=[scan_fade], legalCanvas=legal_canvas.find("Canvas"),
                  legalText=legal_text, uiButtonRoots=[row], uiButtonTemplate=mode_template,
@@ -273,4 +276,5 @@ def build_main():
     control["fields"].update(main.fields)
     main.add_root(main.templates)
     return {"version": 1, "objects": main.roots,
-            "assets": {"floor": {"type": "Material", "fields": {"lit": False, "color": FLOOR, "doubleSided": True}}}}
+            "assets": {"floor": {"type": "Material", "fields": {"lit": False, "color": FLOOR, "doubleSided": True}},
+                       **main.assets}}

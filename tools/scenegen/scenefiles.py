@@ -55,7 +55,7 @@ def rounded_rect_sprite(width, height, radius, color=(255, 255, 255)):
     return png(width, height, pixel)
 
 
-def glb_disc(radius, segments):
+def glb_disc(radius, segments, name="Floor"):
     """A flat disc in the x-z plane facing +y, centred at the origin: positions, normals
     and uvs, one triangle fan as a triangle list."""
     positions = [(0.0, 0.0, 0.0)]
@@ -65,11 +65,53 @@ def glb_disc(radius, segments):
         x, z = math.cos(a) * radius, math.sin(a) * radius
         positions.append((x, 0.0, z))
         uvs.append((0.5 + 0.5 * math.cos(a), 0.5 + 0.5 * math.sin(a)))
-    normals = [(0.0, 1.0, 0.0)] * len(positions)
     indices = []
     for i in range(segments):
         # Counter-clockwise seen from above (+y).
         indices += [0, 1 + (i + 1) % segments, 1 + i]
+    return glb_mesh(name, positions, uvs, indices, bounds=([-radius, 0, -radius], [radius, 0, radius]))
+
+
+def glb_ring(inner, outer, segments, name="Ring"):
+    """A flat ring in the x-z plane facing +y, with a small dot at its centre."""
+    positions, uvs, indices = [], [], []
+    for i in range(segments):
+        a = 2 * math.pi * i / segments
+        for r in (inner, outer):
+            positions.append((math.cos(a) * r, 0.0, math.sin(a) * r))
+            uvs.append((0.5 + 0.5 * math.cos(a) * r / outer, 0.5 + 0.5 * math.sin(a) * r / outer))
+    for i in range(segments):
+        a, b = 2 * i, 2 * ((i + 1) % segments)
+        indices += [a, b + 1, a + 1, a, b, b + 1]
+    centre = len(positions)
+    positions.append((0.0, 0.0, 0.0))
+    uvs.append((0.5, 0.5))
+    dot, dots = inner * 0.18, 16
+    for i in range(dots):
+        a = 2 * math.pi * i / dots
+        positions.append((math.cos(a) * dot, 0.0, math.sin(a) * dot))
+        uvs.append((0.5, 0.5))
+    for i in range(dots):
+        indices += [centre, centre + 1 + (i + 1) % dots, centre + 1 + i]
+    return glb_mesh(name, positions, uvs, indices)
+
+
+def radial_shadow_png(size):
+    """A soft round shadow: white, opaque in the middle and fading out to the edge."""
+    c = size / 2
+
+    def pixel(x, y):
+        r = math.hypot(x - c, y - c) / c
+        a = max(0.0, 1.0 - r) ** 1.6
+        return (255, 255, 255, int(round(255 * a)))
+
+    return png(size, size, pixel)
+
+
+def glb_mesh(name, positions, uvs, indices, bounds=None):
+    """A glTF 2.0 binary holding one mesh facing +y: positions, normals (all up), uvs and
+    16-bit indices; `bounds` (min, max) when the positions' own would not do."""
+    normals = [(0.0, 1.0, 0.0)] * len(positions)
     pos = b"".join(struct.pack("<3f", *p) for p in positions)
     nor = b"".join(struct.pack("<3f", *n) for n in normals)
     uv = b"".join(struct.pack("<2f", *t) for t in uvs)
@@ -77,6 +119,7 @@ def glb_disc(radius, segments):
     idx += b"\x00" * (-len(idx) % 4)
     blob = pos + nor + uv + idx
     n = len(positions)
+    lo, hi = bounds or ([min(p[k] for p in positions) for k in range(3)], [max(p[k] for p in positions) for k in range(3)])
     views = [(0, len(pos)), (len(pos), len(nor)), (len(pos) + len(nor), len(uv)),
              (len(pos) + len(nor) + len(uv), len(indices) * 2)]
     doc = {
@@ -84,14 +127,13 @@ def glb_disc(radius, segments):
         "buffers": [{"byteLength": len(blob)}],
         "bufferViews": [{"buffer": 0, "byteOffset": o, "byteLength": l} for o, l in views],
         "accessors": [
-            {"bufferView": 0, "componentType": 5126, "count": n, "type": "VEC3",
-             "min": [-radius, 0, -radius], "max": [radius, 0, radius]},
+            {"bufferView": 0, "componentType": 5126, "count": n, "type": "VEC3", "min": lo, "max": hi},
             {"bufferView": 1, "componentType": 5126, "count": n, "type": "VEC3"},
             {"bufferView": 2, "componentType": 5126, "count": n, "type": "VEC2"},
             {"bufferView": 3, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
         ],
-        "meshes": [{"name": "Floor", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
-                                                     "indices": 3}]}],
+        "meshes": [{"name": name, "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
+                                                  "indices": 3}]}],
         "nodes": [{"mesh": 0}],
         "scenes": [{"nodes": [0]}],
         "scene": 0,
