@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <set>
 
 namespace vistel {
 
@@ -83,8 +82,8 @@ public:
         : m_in(in), m_remap(remap), m_report(report), m_prefix(std::move(prefix)) {}
 
     void Finish() {
-        for (auto& [k, v] : m_in)
-            if (!m_seen.count(k)) m_report.unknownFields.push_back(m_prefix + k);
+        for (size_t i = 0; i < m_in.size(); ++i)
+            if (!m_seen[i]) m_report.unknownFields.push_back(m_prefix + m_in[i].first);
     }
 
     void Field(std::string_view n, bool& v) override {
@@ -229,9 +228,18 @@ public:
     }
 
 private:
+    // Values are captured and documents written in declaration order, so the search
+    // starts after the last match: one comparison a field when the orders agree.
     const FieldValue* Find(std::string_view n) {
-        m_seen.insert(std::string(n));
-        return FindField(m_in, n);
+        const size_t count = m_in.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (m_cursor + k) % count;
+            if (m_in[i].first != n) continue;
+            m_seen[i] = true;
+            m_cursor = i + 1;
+            return &m_in[i].second;
+        }
+        return nullptr;
     }
     void Error(std::string_view n, std::string_view what) {
         m_report.errors.push_back("field '" + m_prefix + std::string(n) + "': " + std::string(what));
@@ -253,7 +261,8 @@ private:
     const std::function<Trackable*(Trackable*)>& m_remap;
     ApplyReport& m_report;
     std::string m_prefix;
-    std::set<std::string, std::less<>> m_seen;
+    std::vector<bool> m_seen = std::vector<bool>(m_in.size());
+    size_t m_cursor = 0;
 };
 
 }  // namespace
