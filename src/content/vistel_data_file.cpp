@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "content/vistel_asset_loader.h"
+#include "platform/core/main_thread.h"
 #include "platform/device/network.h"
 #include "platform/log/log.h"
 #include "platform/net/http_client.h"
@@ -67,6 +68,7 @@ void VistelDataFile::RefuseFilename(const char* operation) {
 }
 
 void VistelDataFile::CheckCache() {
+    VISTEL_MAIN_THREAD_ONLY("VistelDataFile.CheckCache");
     // The download thread owns the state while it runs.
     if (IsLoading.load()) return;
     if (!HasSafeFilename()) {
@@ -127,6 +129,7 @@ void VistelDataFile::CheckedAs(CacheHistory finding) {
 }
 
 void VistelDataFile::SavePrefs() {
+    VISTEL_MAIN_THREAD_ONLY("VistelDataFile.SavePrefs");
     SetUint(PrefChecksumKey(), checksum);
     SetUint(PrefUpdatedAtKey(), updated_at);
     Log::Info("CheckCache {0} saved checksum", filename);

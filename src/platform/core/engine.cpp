@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/main_thread.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_impl.h"
 #include "platform/log/log.h"
@@ -11,7 +12,6 @@ namespace vistel {
 
 namespace {
 Engine* g_engine = nullptr;
-std::thread::id g_mainThread;
 
 template <class F>
 void Guarded(F&& f) {
@@ -26,7 +26,7 @@ void Guarded(F&& f) {
 Engine::Engine() {
     if (g_engine) Log::Error("Engine: a second engine was created; the first one stays current");
     else g_engine = this;
-    g_mainThread = std::this_thread::get_id();
+    MainThread::Set();
     m_scheduler = std::make_unique<Scheduler>();
     m_scenes = std::make_unique<SceneManager::Impl>();
 }
@@ -43,7 +43,7 @@ Engine::~Engine() {
 
 Engine& Engine::Get() { return *g_engine; }
 Engine* Engine::TryGet() { return g_engine; }
-bool Engine::IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
+bool Engine::IsMainThread() { return MainThread::IsCurrent(); }
 
 Engine::SystemId Engine::AddSystem(FramePhase phase, std::function<void()> fn) {
     SystemId id = ++m_nextSystem;
@@ -76,6 +76,7 @@ void Engine::RunSystems(FramePhase p) {
 }
 
 void Engine::RegisterComponent(Component* c) {
+    VISTEL_MAIN_THREAD_ONLY("AddComponent");
     c->m_updateIndex = m_behaviours.size();
     c->m_serial = ++m_nextSerial;
     m_behaviours.push_back({c, 0});
@@ -174,6 +175,7 @@ void Engine::RunPhase(FramePhase p) {
 }
 
 void Engine::RunFrame(double dt, double realDt) {
+    VISTEL_MAIN_THREAD_ONLY("Engine.RunFrame");
     if (realDt < 0) realDt = dt;
     m_phase = FramePhase::Idle;
     FlushDestroys();  // asked for between frames
@@ -210,6 +212,7 @@ void Engine::CompactBehaviours() {
 }
 
 void Engine::Activate(Object* o) {
+    VISTEL_MAIN_THREAD_ONLY("SetActive");
     if (!o->m_activeInHierarchy) return;
     Ref<Object> guard(o);
     for (size_t i = 0; i < o->m_components.size(); ++i) {
@@ -236,6 +239,7 @@ void Engine::Activate(Object* o) {
 }
 
 void Engine::Deactivate(Object* o) {
+    VISTEL_MAIN_THREAD_ONLY("SetActive");
     Ref<Object> guard(o);
     for (size_t i = 0; i < o->m_components.size(); ++i) {
         Component* c = o->m_components[i].get();
@@ -255,12 +259,14 @@ void Engine::Deactivate(Object* o) {
 }
 
 void Engine::RequestDestroy(Object* o) {
+    VISTEL_MAIN_THREAD_ONLY("Destroy");
     if (o->m_destroyRequested) return;
     o->m_destroyRequested = true;
     m_pendingDestroyObjects.emplace_back(o);
 }
 
 void Engine::RequestDestroy(Component* c) {
+    VISTEL_MAIN_THREAD_ONLY("Destroy");
     if (c->m_destroyRequested) return;
     if (c->gameObject() && &c->gameObject()->transform() == c) {
         Log::Error("Destroy: the transform of '{0}' cannot be destroyed; destroy the object", c->name());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_impl.h"
 #include "platform/log/log.h"
@@ -183,6 +184,7 @@ std::string SceneManager::GetScenePathByBuildIndex(int index) {
 void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) { LoadSceneAsync(name, mode); }
 
 std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+    VISTEL_MAIN_THREAD_ONLY("SceneManager.LoadScene");
     auto op = std::make_shared<SceneOperation>();
     if (!CanLoad(name)) {
         Log::Error("SceneManager: scene '{0}' cannot be loaded: it is neither built in nor registered", name);
@@ -195,6 +197,7 @@ std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view na
 }
 
 std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+    VISTEL_MAIN_THREAD_ONLY("SceneManager.UnloadSceneAsync");
     auto op = std::make_shared<SceneOperation>();
     I().requests.push_back({Impl::Request::Kind::Unload, std::string(name), LoadSceneMode::Additive, op});
     return op;

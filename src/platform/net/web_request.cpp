@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/core/main_thread.h"
 #include "platform/media/image_decode.h"
 #include "platform/net/net_workers.h"
 #include "platform/store/files.h"
@@ -120,10 +121,12 @@ WebRequest::~WebRequest() {
 }
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, HttpHeaders headers, WebRequestOptions options) {
+    VISTEL_MAIN_THREAD_ONLY("WebRequest.Get");
     return Start(std::move(url), std::move(headers), options, false, true);
 }
 
 std::shared_ptr<WebRequest> WebRequest::GetTexture(std::string url, bool readable, WebRequestOptions options) {
+    VISTEL_MAIN_THREAD_ONLY("WebRequest.GetTexture");
     return Start(std::move(url), {}, options, true, readable);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/object.h"
 #include "platform/log/log.h"
 #include "platform/routine/scheduler.h"
@@ -86,6 +87,7 @@ void Scheduler::Park(RoutineState* s, RoutineState::Wait wait,
 }
 
 std::shared_ptr<RoutineState> Scheduler::Start(Component* owner, Routine&& routine) {
+    VISTEL_MAIN_THREAD_ONLY("StartCoroutine");
     Routine::Handle h = routine.Release();
     if (!h) return nullptr;
     auto s = std::make_shared<RoutineState>();
