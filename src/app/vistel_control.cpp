@@ -199,7 +199,7 @@ Routine VistelControl::StartUp() {
     // 1. A camera rig: the AR rig again when the main scene was re-created after an AR restart.
     if (isCameraInstanceAR) BuildARCamera();
     else BuildDefaultCamera();
-    // 2.
+    // 2. The drops fade starts hidden.
     fadeDropsRoutine = StartCoroutine(DoDropsFade(0, 0));
     // 3. The overlay canvases' objects on, their canvases off until they are shown.
     for (Canvas* c : {legalCanvas.get(), compareCanvas.get(), twoDeeCanvas.get(), promoPanelCanvas.get(),
@@ -210,13 +210,13 @@ Routine VistelControl::StartUp() {
                       gridCanvas.get()}) {
         if (c) c->gameObject()->SetActive(true);
     }
-    // 4.
+    // 4. The buttons' default colour, from their template.
     if (uiButtonTemplate) buttonColorDefault = uiButtonTemplate->colors.normalColor;
     // 5. Scene leftovers.
     if (promoPanelParent) DestroyChildren(promoPanelParent->gameObject());
     for (auto& root : uiButtonRoots)
         if (root) DestroyChildren(root->gameObject());
-    // 6.
+    // 6. The legal and floor-reset buttons hidden.
     for (auto& f : legalButtonFades)
         if (f) f->Hide();
     for (auto& f : groundPlaneResetFades)
@@ -231,7 +231,7 @@ Routine VistelControl::StartUp() {
     }
     // 8. Ignored: no product is loaded yet.
     SetModeNone();
-    // 9.
+    // 9. Wait for the loader and a ready configuration.
     co_await WaitForEndOfFrame();
     while (VistelAssetLoader::Loading()) co_await WaitForEndOfFrame();
     while (!VistelAssetLoader::ConfigReady()) co_await WaitForEndOfFrame();

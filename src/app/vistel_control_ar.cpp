@@ -27,23 +27,23 @@ void VistelControl::BuildARCamera() {
         Log::Error("VistelControl.BuildARCamera: the scene has no AR rig template");
         return;
     }
-    // 2.
+    // 2. AR off; the AR rig in place of the current one.
     ARTrackingEnabler::DisableAll();
     if (cameraInstance) Destroy(cameraInstance.get());
     cameraInstance = Instantiate(cameraTemplateAR.get());
     isCameraInstanceAR = true;
-    // 3.
+    // 3. Tracked elements start afresh; no question left open.
     ARTrackedElement::Restart();
     VistelModal::ClearModals();
-    // 4.
+    // 4. Tracking on.
     StartTracking();
-    // 5.
+    // 5. The room-scan intro begins.
     roomScanIntro = true;
     roomScanIntroTime = Time::time();
     // 6. Until the AR content is found (the per-frame hints make them interactable).
     for (auto& b : uiButtons)
         if (b) b->interactable = false;
-    // 7.
+    // 7. The room-scan hints.
     ToggleRoomScan(true);
 }
 
@@ -60,19 +60,19 @@ void VistelControl::SwitchARMarkerModeMarker() {
 }
 
 Routine VistelControl::ShowCacheAndReset() {
-    // 1.
+    // 1. The loader screen covers the restart.
     VistelAssetLoader* loader = VistelAssetLoader::Instance();
     if (loader) loader->ShowLoaderCache();
-    // 2.
+    // 2. Wait until it is fully shown.
     co_await WaitForEndOfFrame();
     while ((loader = VistelAssetLoader::Instance()) && loader->loaderCanvasFade && loader->loaderCanvasFade->Busy())
         co_await WaitForEndOfFrame();
-    // 3.
+    // 3. A fresh AR session, tracking again.
     ARTrackingEnabler::ResetSession();
     StartTracking();
-    // 4.
+    // 4. The loader screen goes.
     if (loader) loader->HideLoaderCache();
-    // 5.
+    // 5. The floor-reset buttons only in marker mode.
     for (auto& f : groundPlaneResetFades) {
         if (!f) continue;
         if (UseGroundPlane) f->Hide();

@@ -13,18 +13,18 @@ namespace vistel {
 void VistelControl::BuildDefaultCamera() {
     // 1. Building the rig that exists does nothing.
     if (!isCameraInstanceAR && cameraInstance) return;
-    // 2.
+    // 2. AR off; the default rig in place of the current one.
     ARTrackingEnabler::DisableAll();
     if (cameraInstance) Destroy(cameraInstance.get());
     cameraInstance = cameraTemplateDefault ? Instantiate(cameraTemplateDefault.get()) : nullptr;
     isCameraInstanceAR = false;
-    // 3.
+    // 3. No question left open, nothing followed.
     VistelModal::ClearModals();
     if (arTrackedFollow) arTrackedFollow->ResetFollow();
-    // 4.
+    // 4. Every mode button usable.
     for (auto& b : uiButtons)
         if (b) b->interactable = true;
-    // 5.
+    // 5. No room-scan hints.
     roomScanIntro = false;
     roomScanIntroTime = Time::time();
     ToggleRoomScan(false);

@@ -42,7 +42,7 @@ void VistelControl::PrepareScene() {
 }
 
 void VistelControl::InitProduct(const std::vector<Ref<VistelFeature>>& features) {
-    // 1.
+    // 1. The product's features, and the scene prepared for them.
     Log::Info("InitProduct : {0} states", features.size());
     sceneFeatures = features;
     PrepareScene();
@@ -93,10 +93,10 @@ void VistelControl::InitProduct(const std::vector<Ref<VistelFeature>>& features)
                 if (root) Instantiate(uiLegalButtonTemplate.get(), root.get());
         }
     }
-    // 5.
+    // 5. Any orientation from now on; the product is initialised.
     Screen::SetOrientation(ScreenOrientation::AutoRotation);
     didInitProduct = true;
-    // 6.
+    // 6. The first mode: a deep link's feature, else the base mode.
     if (deepLinkLoadProductWasActive && deepLinkProdFeature >= 0) SetMode(deepLinkProdFeature);
     else SetMode(ModeNone);
     deepLinkLoadProductWasActive = false;

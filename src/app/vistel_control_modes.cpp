@@ -48,22 +48,22 @@ Image* Background(const Button& button) {
 }  // namespace
 
 void VistelControl::SetMode(int32_t m) {
-    // 1.
+    // 1. Only with a product, and only for a new mode.
     if (!VistelProductControl::Instance()) return;
     if (m >= 0 && m == mode) return;
-    // 2.
+    // 2. No video of the last mode goes on.
     ProductClearVideo();
-    // 3.
+    // 3. The mode; a negative one is the base mode.
     mode = m < 0 ? 0 : m;
     Log::Info("VistelProductControl mode {0}", mode);
-    // 4.
+    // 4. The mode buttons show it.
     PaintModeButtons();
-    // 5.
+    // 5. The last mode's dots and specification items go.
     ClearCarouselDots();
     for (auto& spec : specInstances)
         if (spec) Destroy(spec.get());
     specInstances.clear();
-    // 6.
+    // 6. Nothing of the last mode is in use any more.
     enableModeRotate = false;
     usedFades.clear();
     usedScales.clear();
@@ -116,13 +116,13 @@ void VistelControl::SetMode(int32_t m) {
         if (f && !Contains(usedFades, f.get())) f->FadeOut();
     for (auto& s : allScales)
         if (s && !Contains(usedScales, s.get())) s->FadeOut();
-    // 11.
+    // 11. The new mode's overlays fade in.
     StartCoroutine(WaitForFadeIn());
-    // 12.
+    // 12. No legal screen, product list or loader over the product.
     if (legalCanvas) legalCanvas->SetEnabled(false);
     CloseProductList();
     if (auto* loader = VistelAssetLoader::Instance()) loader->HideLoaderCache();
-    // 13.
+    // 13. The drops follow the mode.
     if (rain) DropsFadeIn();
     else DropsFadeOut();
 }
@@ -180,7 +180,7 @@ void VistelControl::BuildSpecLists(const VistelFeature& feature) {
 }
 
 Routine VistelControl::WaitForFadeIn() {
-    // 1.
+    // 1. The back fades out while the mode changes.
     if (!stateValid) co_return;
     for (auto& f : backFades)
         if (f) f->FadeOut();
@@ -188,12 +188,12 @@ Routine VistelControl::WaitForFadeIn() {
     // A later change may have left no valid feature: then nothing fades in.
     VistelFeature* feature = currentFeature.get();
     if (!stateValid || !feature) co_return;
-    // 2.
+    // 2. The mode's headline.
     const auto& config = VistelAssetLoader::Config();
     SetHeadline(config ? config->GetString(feature->headlineKey, feature->headline) : feature->headline);
-    // 3.
+    // 3. The product prepares its next mode.
     ProductPrepareNextMode();
-    // 4.
+    // 4. The mode's own fades in, some after a delay.
     for (auto& f : feature->fades)
         if (f) f->FadeIn();
     for (auto& f : feature->delayedFades)
@@ -202,10 +202,10 @@ Routine VistelControl::WaitForFadeIn() {
         if (s) s->FadeIn();
     for (auto& s : feature->delayedScales)
         if (s) s->FadeIn(feature->delayedFadeDelay);
-    // 5.
+    // 5. The back again.
     for (auto& f : backFades)
         if (f) f->FadeIn();
-    // 6.
+    // 6. The first slide, and its dot.
     ProductSelectSlide(0);
     UpdateDots();
 }

@@ -51,18 +51,18 @@ void ARTrackedFollow::Park() {
 }
 
 void ARTrackedFollow::Start() {
-    // 1.
+    // 1. The target's starting pose.
     if (target) {
         initialPosition = target->position();
         initialRotation = target->rotation();
     }
-    // 2.
+    // 2. In AR: no marker yet, the product parked.
     if (VistelControl::IsCameraInstanceAR()) {
         VistelControl::SetMarkerFound(false);
         Park();
         return;
     }
-    // 3.
+    // 3. In 3D: found at once, the product at its starting pose.
     VistelControl::SetMarkerFound(true);
     VistelControl::SetEnableScaleRotate(true);
     if (target) target->SetPositionAndRotation(initialPosition, initialRotation);
@@ -78,12 +78,12 @@ void ARTrackedFollow::Update() {
         VistelControl::SetEnableScaleRotate(false);
         Log::Info("ARTrackedFollow no follow");
     }
-    // 2.
+    // 2. Elements no longer tracked go.
     ARTrackedElement::DeleteUntracked();
     // 3. A followed marker stays current as long as it lives.
     if (!VistelControl::DidLoadScene()) return;
     if (currentElement && !currentElement->groundPlaneElement) return;
-    // 4.
+    // 4. The first tracked element to follow.
     for (ARTrackedElement* e : ARTrackedElement::TrackedElements) {
         if (!e->Tracked()) continue;
         if (VistelControl::UseGroundPlane && !e->groundPlaneElement) {
@@ -124,7 +124,7 @@ void ARTrackedFollow::FixedUpdate() {
         Park();
         return;
     }
-    // 1.
+    // 1. Found: the product follows the element's anchor.
     VistelControl::SetMarkerFound(true);
     Transform* source = UsesSecondaryAnchors() ? e->secondaryTarget.get() : e->target.get();
     if (!source || !target) return;
@@ -137,7 +137,7 @@ void ARTrackedFollow::FixedUpdate() {
 
 void ARTrackedFollow::ResetFollow() {
     if (VistelControl::IsCameraInstanceAR()) {
-        // 1.
+        // 1. Nothing followed any more.
         if (ARTrackedElement* current = currentElement.get()) {
             current->ToggleActive(false);
             Log::Info("ARTrackedFollow no follow");
@@ -147,10 +147,10 @@ void ARTrackedFollow::ResetFollow() {
         VistelControl::SetMarkerFound(false);
         Park();
     } else if (target) {
-        // 2.
+        // 2. The product back at its starting pose.
         target->SetPositionAndRotation(initialPosition, initialRotation);
     }
-    // 3.
+    // 3. Done.
     Log::Info("ARTrackedFollow reset follow");
 }
 

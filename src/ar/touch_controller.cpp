@@ -58,11 +58,11 @@ Vec3 TouchController::GetWorldPoint(Vec2 screenPoint) const {
 }
 
 void TouchController::Update() {
-    // 1.
+    // 1. The product's scale.
     auto* product = VistelProductControl::Instance();
     if (!product || !product->scaleRoot) return;
     const float scale = product->scaleRoot->localScale().x;
-    // 2.
+    // 2. Not while the product list is shown.
     auto* control = VistelControl::Instance();
     if (control && control->ListVisible()) {
         boundsSet = false;
@@ -73,10 +73,10 @@ void TouchController::Update() {
 }
 
 void TouchController::UpdateAr(float scale) {
-    // 1.
+    // 1. Two fingers only.
     if (Input::touchCount() != 2) return;
     const Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
-    // 2.
+    // 2. A second finger down starts a gesture.
     if (b.phase == TouchPhase::Began) {
         lastTouchPos = GetWorldPoint(b.position);
         touchDist = lastTouchDist = glm::distance(a.position, b.position);
@@ -89,9 +89,9 @@ void TouchController::UpdateAr(float scale) {
             Space::World);
         lastTouchPos = touchPosition;
     }
-    // 4.
+    // 4. Only while a finger moves.
     if (!Moved(a) && !Moved(b)) return;
-    // 5., 6.
+    // 5., 6. Spreading the fingers scales the product, within its limits.
     touchDist = glm::distance(a.position, b.position);
     const float next = std::clamp(scale + speedZoomFactor * Time::deltaTime() * (touchDist - lastTouchDist) * 0.001f,
                                   minScale, maxScale);
@@ -106,7 +106,7 @@ void TouchController::Update3D() {
         holdCounter = 0;
     } else if (count == 2) {
         const Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
-        // 1.
+        // 1. A second finger down starts a gesture.
         if (b.phase == TouchPhase::Began) {
             lastTouchPos = GetWorldPoint(b.position);
             touchDist = lastTouchDist = glm::distance(a.position, b.position);
@@ -119,7 +119,7 @@ void TouchController::Update3D() {
                                    Space::World);
             lastTouchPos = touchPosition;
         }
-        // 3.
+        // 3. The fingers' spread and midpoint.
         touchDist = glm::distance(a.position, b.position);
         const Vec2 mid = (a.position + b.position) * 0.5f;
         // 4. Spreading the fingers brings the product towards the camera along the ray.
@@ -132,7 +132,7 @@ void TouchController::Update3D() {
             }
             lastTouchDist = touchDist;
         }
-        // 5.
+        // 5. The midpoint is the gesture's new place.
         p = mid;
         // 6. Fingers resting (or pinching) reset the product every holdTime seconds.
         if (touchDist - lastTouchDist < 10) {

@@ -143,15 +143,15 @@ void VistelAssetLoader::Start() {
         if (fade) fade->gameObject()->SetActive(true);
     if (welcomeCanvasFade) welcomeCanvasFade->Hide();
 
-    // 2.
+    // 2. The version in the log; portrait only.
     Log::Info("VistelAssetLoader.Start: Version " + Version);
     Screen::SetOrientation(ScreenOrientation::Portrait);
 
-    // 3.
+    // 3. The scene archive versions, and the credentials their downloads answer with.
     LoadVistelAssetBundleInfoList();
     UseCredentialsForSceneArchives();
 
-    // 4.
+    // 4. The cache folder.
     localCachePath = Files::DataPath() + "/";
     if (!Files::IsDirectory(LocalDataRoot())) {
         if (auto made = Files::MakeDirs(LocalDataRoot()); !made) Log::Error("VistelAssetLoader: {0}", made.error());
@@ -160,7 +160,7 @@ void VistelAssetLoader::Start() {
     if (int stale = Files::RemoveStaleTemps(LocalDataRoot()))
         Log::Info("VistelAssetLoader removed {0} unfinished downloads", stale);
 
-    // 5.
+    // 5. The loader screen, shown; its end switches the canvas off.
     if (loaderCanvas) loaderCanvas->gameObject()->SetActive(true);
     if (loaderCanvasFade) {
         loaderCanvasFade->Show();
@@ -172,7 +172,7 @@ void VistelAssetLoader::Start() {
     // 6. The low-memory handler comes with the pause and resume handling.
     Log::Warning("VistelAssetLoader.Start: the low-memory handler is not there yet; low memory is not handled");
 
-    // 7.
+    // 7. The first loader text.
     ClearLoaderTexts();
     if (loaderText) loaderText->text = VistelText::ApplyHTMLSpacing("Loading", letterSpacing);
 
@@ -182,17 +182,17 @@ void VistelAssetLoader::Start() {
     if (graphicsMB < 3500) QualitySettings::globalTextureMipmapLimit += 1;
     Log::Info("VistelAssetLoader texture mip limit {0}", QualitySettings::globalTextureMipmapLimit);
 
-    // 9.
+    // 9. No continue or update button yet.
     if (loaderContinueButton) loaderContinueButton->gameObject()->SetActive(false);
     if (loaderStoreButton) loaderStoreButton->gameObject()->SetActive(false);
 
-    // 10.
+    // 10. Fetching the list; nothing loaded yet.
     loadingList = true;
     loadingAssets = false;
     loadedList = false;
     loadedAssets = false;
 
-    // 11.
+    // 11. The asset list.
     StartCoroutine(GetAssetList());
 }
 
@@ -250,25 +250,25 @@ Routine VistelAssetLoader::GetAssetList_WaitForPassword(int64_t code) {
 bool VistelAssetLoader::ParseAssetListAndLoad(const std::string& txt) {
     bool result = false;
     try {
-        // 1.
+        // 1. The list, replacing the last one only once it has been read.
         auto list = std::make_shared<VistelDataList>();
         if (auto read = ReadJsonInto(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
         Assets = list;
-        // 2.
+        // 2. How many files it lists.
         ClearLoaderTexts();
         size_t n = Assets->assets.size();
         if (loaderText) loaderText->text = VistelText::ApplyHTMLSpacing(Format("Loading {0} assets.", n), letterSpacing);
         Log::Info("VistelAssetLoader list updated : assets " + std::to_string(n));
-        // 3.
+        // 3. A new start-up batch.
         loadedList = true;
         loadingAssets = true;
         const uint64_t batch = NewStartupBatch();
         totalDownloadSize = 0;
-        // 4.
+        // 4. The cache check of its files, and their total size.
         totalDownloadSize = CheckBatchCache([](const VistelDataFile& f) { return f.IsStartConfigFile(); });
-        // 5.
+        // 5. Its thread.
         StartBatchThread([list = Assets, batch] { DownloadAllConfigsThread(list, batch); });
-        // 6.
+        // 6. What it will download.
         Log::Info("VistelAssetLoader total download size " + std::to_string(totalDownloadSize));
         result = true;
     } catch (const std::exception& e) {

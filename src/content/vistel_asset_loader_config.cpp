@@ -43,19 +43,19 @@ void Ensure(std::optional<T>& list) {
 }  // namespace
 
 Routine VistelAssetLoader::GetConfig() {
-    // 1.
+    // 1. The main configuration's file.
     auto file = Assets ? Assets->GetDataFile(configFilename) : nullptr;
     if (!file) {
         Log::Error("Vistel config not found : " + configFilename);
         co_return;
     }
-    // 2.
+    // 2. Cached, with its stamps saved.
     file->CheckCache();
     if (!file->IsCached.load() || file->PrefsNeedSaving.load()) {
         Log::Error("Vistel config not in cache : " + configFilename);
         co_return;
     }
-    // 3.
+    // 3. Read.
     config.reset();
     if (auto text = Files::ReadAll(file->LocalFilename()); !text) {
         Log::Exception(text.error());
@@ -68,7 +68,7 @@ Routine VistelAssetLoader::GetConfig() {
         Log::Error("Vistel config load failed : " + configFilename);
         co_return;
     }
-    // 4.
+    // 4. The shared strings.
     GetConfigFile(configStringsFilename);
     // 5. One product a frame.
     std::vector<std::string> products = config->products;
@@ -76,26 +76,26 @@ Routine VistelAssetLoader::GetConfig() {
         GetConfigProduct(p);
         co_await WaitForEndOfFrame();
     }
-    // 6.
+    // 6. One more end of frame, then readiness.
     co_await WaitForEndOfFrame();
     Log::Info("Vistel using config : " + WriteJson(*config, true));
     OnConfigLoaded();
 }
 
 void VistelAssetLoader::GetConfigFile(const std::string& filename) {
-    // 1.
+    // 1. The file.
     auto file = Assets ? Assets->GetDataFile(filename) : nullptr;
     if (!file) {
         Log::Error("Vistel '" + filename + "' config not found : " + filename);
         return;
     }
-    // 2.
+    // 2. Cached.
     file->CheckCache();
     if (!file->IsCached.load()) {
         Log::Error("Vistel '" + filename + "' config not in cache : " + filename);
         return;
     }
-    // 3.
+    // 3. Read.
     auto text = Files::ReadAll(file->LocalFilename());
     if (!text) {
         Log::Exception(text.error());
@@ -109,13 +109,13 @@ void VistelAssetLoader::GetConfigFile(const std::string& filename) {
         return;
     }
     const VistelStrings& more = *read;
-    // 4.
+    // 4. Every list the file may extend exists.
     Ensure(config->strings);
     Ensure(config->galleries);
     Ensure(config->specs);
     Ensure(config->catalogs);
     Ensure(config->claims);
-    // 5.
+    // 5. Its lists appended, in this order.
     Append(config->strings, more.strings, filename, "strings");
     Append(config->galleries, more.galleries, filename, "galleries");
     Append(config->specs, more.specs, filename, "specs");
@@ -160,9 +160,9 @@ void VistelAssetLoader::EndConfigReady() {
     bool firstRun = !Prefs::HasKey(key);
     if (firstRun) Prefs::SetInt(key, 1);
     Log::Info(Format("firstRun : {0}, for key : {1}", firstRun, config ? config->firstrunkey : std::string()));
-    // 4.
+    // 4. The consent screen knows whether this is a first run.
     if (countlyOptOut) countlyOptOut->ShowFirstrun(firstRun);
-    // 5.
+    // 5. The language choice, or straight to the main scene.
     if (firstRun) {
         if (langInitCanvasFade) langInitCanvasFade->Show();
     } else {
@@ -171,7 +171,7 @@ void VistelAssetLoader::EndConfigReady() {
         Log::Info("VistelAssetLoader firstrun done...");
         SceneManager::LoadScene("Main");
     }
-    // 6.
+    // 6. Ready.
     Log::Info("config ready, app version is : " + Version +
               ", config version is : " + (config ? config->version : std::string()));
 }
