@@ -306,7 +306,6 @@ private:
 
     bool m_isSecondInstance = false;
     uint64_t m_languageHandler = 0;
-    bool m_motionSeamLogged = false;
 };
 
 }  // namespace vistel

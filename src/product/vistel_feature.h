@@ -84,6 +84,13 @@ public:
 
 protected:
     void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    // Steps 4 to 10 of the preparation: the icon into the cache and loaded.
+    Routine PrepareIcon();
+    void ReleaseIcon(const char* event);
 };
 
 }  // namespace vistel

@@ -1,5 +1,6 @@
 #include "product/vistel_multi_device_experience_control.h"
 
+#include "app/vistel_control.h"
 #include "platform/log/log.h"
 
 namespace vistel {
@@ -14,9 +15,16 @@ void VistelMultiDeviceExperienceControl::Awake() {
 }
 
 void VistelMultiDeviceExperienceControl::Start() {
-    // The experience's start (the product start, then its own wait for the features and
-    // InitMultiDeviceExperience) belongs to the product presentation, not part of this build yet.
-    Log::Warning("VistelMultiDeviceExperienceControl: the experience's start is not there yet");
+    VistelProductControl::Start();
+    if (auto* control = VistelControl::Instance()) control->PrepareScene();
+    StartCoroutine(WaitForFeatures());
+}
+
+Routine VistelMultiDeviceExperienceControl::WaitForFeatures() {
+    co_await StartCoroutine(VistelProductControl::WaitForFeatures());
+    Log::Info("VistelProductControl features ready.");
+    if (auto* control = VistelControl::Instance()) control->InitMultiDeviceExperience();
+    else Log::Warning("VistelProductControl test run.");
 }
 
 void VistelMultiDeviceExperienceControl::OnDisable() {

@@ -16,6 +16,10 @@ public:
     static Ref<VistelMultiDeviceExperienceControl> s_instance;
     static VistelMultiDeviceExperienceControl* Instance() { return s_instance.get(); }
 
+    // The experience's start: one more wait for the features (so InitProduct runs a
+    // second time), then InitMultiDeviceExperience.
+    Routine WaitForFeatures();
+
     static void ResetStatics();
 
 protected:

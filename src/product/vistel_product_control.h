@@ -7,6 +7,7 @@
 // This header is shared by every subsystem: platform includes and forward
 // declarations only.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace vistel {
 
 class CanvasGroupFade;
 class RectTransform;
+class Texture;
 class Transform;
+class VideoPlayer;
 class VistelFeature;
 
 class VistelProductControl : public Component {
@@ -52,10 +55,16 @@ public:
     float speedZoomFactor = 3;
     bool useCylindricalMarkers = false;
     bool useSecondaryAnchors = false;
+    // May be absent: the product then has no gallery video, and everything that would
+    // steer it is skipped.
+    Ref<VideoPlayer> player;
+    std::shared_ptr<Texture> videoTexture;
     Ref<CanvasGroupFade> carouselFade;
     Ref<RectTransform> carouselParent;
     std::string legalKey;
     std::string lastVideoFilename;
+    // The image slide on show; replaced (and so freed) by the next one.
+    std::shared_ptr<Texture> tempSlideTexture;
 
     void Fields(FieldVisitor& v) override;
 
@@ -66,13 +75,19 @@ public:
     void ClearVideo();
     void SelectSlide(int32_t num);
     void OnScreenHidden(bool hidden);
+    // Waits, one end of frame at a time, until every feature has prepared itself, then
+    // hands the features to the application controller.
+    Routine WaitForFeatures();
 
     static void ResetStatics();
 
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
+    // The first run: the starting scale and the captured pose.
+    void CapturePose();
     // ShowMode (number).
     bool OnMessage(std::string_view name, const MessageArg& arg) override;
 };

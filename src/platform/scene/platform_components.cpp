@@ -1,6 +1,7 @@
 #include "platform/scene/platform_components.h"
 
 #include "platform/core/transform.h"
+#include "platform/media/video_player.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -36,6 +37,7 @@ void RegisterPlatformComponents() {
     R::Register<LineRenderer>();
     R::Register<MeshFilter>();
     R::Register<MeshRenderer>();
+    R::Register<VideoPlayer>();
     AssetTypeRegistry::Register<Material>("Material");
 
     R::Register<RectTransform>();
