@@ -41,6 +41,7 @@ class CanvasGroupScale;
 class Image;
 class Object;
 class RectTransform;
+class SceneArchive;
 class ScrollRect;
 class Sprite;
 class Text;
@@ -201,6 +202,8 @@ public:
     std::vector<std::string> scenesInBuild;
     int32_t archiveDownloadCount = 0;
     int32_t archiveDownloadLimit = 1;
+    // The downloaded archive held while its scene loads.
+    std::shared_ptr<SceneArchive> preloadedArchive;
     Ref<Component> roomLoader;
     Ref<Object> roomLoaderTemplate;
 
@@ -241,6 +244,9 @@ public:
     void BackToProductIfLoaded();
     bool IsProductSceneReady(const std::string& name, uint32_t version) const;
     Routine LoadSceneAsync(std::string name, bool isProduct);
+    Routine DownloadSceneArchive(std::string name, uint32_t fileVersion);
+    Routine UnloadSceneAsync();
+    // Starts UnloadSceneAsync and releases every scene archive with its objects at once.
     void UnloadScene();
     void PrepareScene();
     void InitProduct(const std::vector<Ref<VistelFeature>>& features);
@@ -285,6 +291,12 @@ protected:
     bool OnMessage(std::string_view name, const MessageArg& arg) override;
 
 private:
+    // LoadProduct and LoadMDE: they differ in their texts, the overlay flag and analytics.
+    void OpenScene(const std::string& name, bool isProduct);
+    // Every ending of a load from the content folder on: the tile usable again, the
+    // archive let go (its loaded scene stays).
+    void EndLoad(const std::string& name);
+    void ReleasePreloadedArchive(bool withLoadedObjects);
     // The find and scan hints of the per-frame loop.
     void UpdateHints();
     // What the controller asks of the loaded product: the motion step, the media

@@ -68,9 +68,24 @@ std::shared_ptr<VistelConfig> MainSceneTest::Config(const std::string& json) {
 
 VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const std::string& document,
                                                  std::shared_ptr<AssetSource> assets, const IconSource& icon) {
-    SceneManager::Register(name, "products/" + name + ".scene",
-                           SceneDocument::Builder(
-                               name, [document]() -> Result<std::string> { return document; }, std::move(assets)));
+    // The features find their icons given (a test has no asset list to fetch them from),
+    // so the product's own start hands them to the controller at its first end of frame.
+    SceneBuilder build = SceneDocument::Builder(
+        name, [document]() -> Result<std::string> { return document; }, std::move(assets));
+    auto texture = Texture2D::Create(8, 8);
+    SceneBuilder withIcons = [build, icon, texture](Scene& scene) -> Result<void> {
+        auto built = build(scene);
+        if (!built) return built;
+        for (Object* root : scene.GetRootGameObjects())
+            for (VistelFeature* f : root->GetComponentsInChildren<VistelFeature>(true)) {
+                if (!f->isFeature) continue;
+                f->icon = icon ? icon(*f) : nullptr;
+                if (!f->icon) f->icon = Sprite::Create(texture, {0, 0}, 1);
+                f->iconFilename.clear();
+            }
+        return built;
+    };
+    SceneManager::Register(name, "products/" + name + ".scene", withIcons);
     auto load = SceneManager::LoadSceneAsync(name, LoadSceneMode::Additive);
     if (!RunUntil([&] { return load->isDone(); }, 20)) return nullptr;
     if (!load->error().empty()) throw std::runtime_error(load->error());
@@ -88,14 +103,6 @@ VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const 
     control.CloseProductList();
     VistelControl::didLoadScene = true;
     VistelControl::HideUI = false;
-    auto texture = Texture2D::Create(8, 8);
-    for (auto& f : product->productFeatures) {
-        if (!f) continue;
-        if (f->isFeature) f->icon = icon ? icon(*f) : nullptr;
-        if (f->isFeature && !f->icon) f->icon = Sprite::Create(texture, {0, 0}, 1);
-        f->ready = true;
-    }
-    control.InitProduct(product->productFeatures);
     return product;
 }
 

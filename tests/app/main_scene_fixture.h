@@ -50,8 +50,9 @@ protected:
     static std::shared_ptr<VistelConfig> Config(const std::string& json);
 
     // Loads the product scene document on top of "Main", attaches its content under
-    // the controller's attach point and opens the product (clean view off), gives every
-    // selectable feature a small icon, and hands the features to the controller.
+    // the controller's attach point and opens the product (clean view off); every
+    // selectable feature finds a small icon given, so the product's own start hands the
+    // features to the controller in the frame the scene arrives.
     // `icon` gives a feature its icon (a blank one when it gives none).
     using IconSource = std::function<std::shared_ptr<Sprite>(const VistelFeature&)>;
     VistelProductControl* OpenProduct(const std::string& name, const std::string& document,

@@ -14,6 +14,7 @@
 #include "app/main_scene_fixture.h"
 #include "app/vistel_control.h"
 #include "chapters/default_camera_default_position.h"
+#include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "content/vistel_scene.h"
 #include "content/vistel_strings.h"
@@ -81,6 +82,9 @@ protected:
     // camera's home from its size, its starting scale, its features with their icons.
     void Open(const std::string& product, const std::string& language) {
         VistelLanguage::SetLanguageDirect(language);
+        // A fresh start: no product that the new main scene would re-open.
+        VistelAssetLoader::LoadedProduct.clear();
+        VistelControl::didLoadScene = false;
         LoadMain();
         auto config = DemoConfig(src.path());
         SetConfigReady(config);

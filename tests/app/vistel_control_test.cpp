@@ -159,7 +159,8 @@ TEST_F(VistelControlTest, StartUpEndsWithTheStartPromotionOrTheProductThatWasOpe
         {"no promotion", "", "", false, "", true},
         {"start promotion", "", "start", false, "VistelControl.ShowPromoPanels start", true},
         {"a deep-link promotion wins", "", "start", true, "VistelControl.ShowPromoPanels linked", true},
-        {"product open before", "p1", "start", false, "Vistel start load LoadedProduct done : p1", false},
+        // This configuration has no scene record for it: the re-open ends at once, in the list.
+        {"product open before", "p1", "start", false, "LoadSceneAsync no scene record : p1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,7 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/render/mesh_renderer.h"
+#include "product/vistel_feature.h"
 #include "product/vistel_product_control.h"
 
 namespace vistel::test {
@@ -126,10 +127,15 @@ protected:
     VistelProductControl* MakeProduct() {
         Object* p = Object::Create("Product", attach);
         product = p->AddComponent<VistelProductControl>();
+        // Its first run sets the scale root to this; the gestures start from 1.
+        product->initialScale = 1;
         Object* scale = Object::Create("ScaleRoot", p);
         Object* rotation = Object::Create("RotationGroup", scale);
         product->scaleRoot = &scale->transform();
         product->rotationGroup = &rotation->transform();
+        // A feature that waits for the configuration (never ready here) keeps the product
+        // from handing over to the controller: no mode, no room-scan hints, no placement.
+        product->productFeatures.emplace_back(Object::Create("Feature", p)->AddComponent<VistelFeature>());
         VistelControl::didLoadScene = true;
         return product;
     }

@@ -185,14 +185,14 @@ TEST_F(TileTest, TapsOpenThroughTheControllerOrReturnToTheList) {
     Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     BuildMixed();
     Content(0)->OnClick();
-    EXPECT_TRUE(
-        logs->Has(LogType::Warning, "VistelControl.LoadProduct vistel.speaker: product loading is not there yet"));
+    // The configuration of this fixture is not ready: the controller refuses, naming the tile's scene.
+    EXPECT_TRUE(logs->Has(LogType::Error, "LoadProduct failed, config not ready : vistel.speaker"));
     Content(1)->OnClick();
     EXPECT_TRUE(logs->Has(
         LogType::Warning,
         "VistelControl.ShowProductCompare aurora-vs-halo (2 columns): the comparison screen is not there yet"));
     Content(2)->OnClick();
-    EXPECT_TRUE(logs->Has(LogType::Warning, "VistelControl.LoadMDE vistel.home: product loading is not there yet"));
+    EXPECT_TRUE(logs->Has(LogType::Error, "LoadMDE failed, config not ready : vistel.home"));
 
     // Offline without a copy on the device: the offline notice instead of a download.
     logs->Clear();
@@ -201,7 +201,8 @@ TEST_F(TileTest, TapsOpenThroughTheControllerOrReturnToTheList) {
     EXPECT_FALSE(logs->HasSubstring("LoadMDE"));
     EXPECT_TRUE(logs->HasSubstring("UIGridPanelContent.OnClick vistel.home: offline"));
     Content(0)->OnClick();
-    EXPECT_TRUE(logs->HasSubstring("VistelControl.LoadProduct vistel.speaker")) << "its archive is on the device";
+    EXPECT_TRUE(logs->HasSubstring("LoadProduct failed, config not ready : vistel.speaker"))
+        << "its archive is on the device";
 
     // Over a product, a tap or a swipe on a tile that is not hidden goes back to the list.
     parts.control->listVisible = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <set>
 
 #include "app/vistel_control.h"
 #include "content/vistel_asset_loader.h"
@@ -31,13 +30,6 @@ bool Shown(const CanvasGroupFade* fade) { return fade && fade->FullyShown(); }
 bool Gone(const CanvasGroupFade* fade) { return !fade || (fade->Hidden() && !fade->Busy()); }
 
 VistelAssetLoader* Loader() { return VistelAssetLoader::Instance(); }
-
-// A stage whose subject is not part of the application yet: never reached, said once.
-bool NotBuiltYet(const std::string& stage, const char* what) {
-    static std::set<std::string> told;
-    if (told.insert(stage).second) Log::Warning("vistel: stage {0} cannot be reached yet: {1} is not built yet", stage, what);
-    return false;
-}
 
 // The main scene is loaded, its controller has handed over to the grid build, and
 // nothing of the loader covers it any more.
@@ -81,8 +73,13 @@ const std::vector<Probe>& Probes() {
              auto* g = UIGridControl::Instance();
              return MainShown() && g && g->FullyShown() && g->canvas && g->canvas->isActiveAndEnabled();
          }},
+        // The product's scene is loaded and attached, its mode buttons are built and its
+        // first mode is applied.
         {"product:", false,
-         [](const std::string& name) { return NotBuiltYet("product:" + name, "product loading"); }},
+         [](const std::string& name) {
+             return VistelAssetLoader::LoadedProduct == name && VistelControl::DidLoadScene() &&
+                    VistelControl::didInitProduct && VistelControl::Mode() >= 0;
+         }},
         // Mode N is applied and matched a feature of the loaded product.
         {"mode:", false,
          [](const std::string& n) {

@@ -331,9 +331,6 @@ TEST_F(VistelCommand, AStepThatCannotBeCarriedOutEndsTheRunNamingItsLine) {
     EXPECT_NE(r.err.find("Err: vistel: time-out after 1 s at " + script.string() + ":2: wait product:p1"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("War: vistel: stage product:p1 cannot be reached yet: product loading is not built yet"),
-              std::string::npos)
-        << r.err;
 }
 
 }  // namespace
