@@ -92,8 +92,12 @@ void Object::SetActive(bool active) {
     bool was = m_activeInHierarchy;
     PropagateActive(parentActive);
     if (was == m_activeInHierarchy) return;
-    if (m_activeInHierarchy) Engine::Get().Activate(this);
-    else Engine::Get().Deactivate(this);
+    if (m_activeInHierarchy) {
+        m_transform->OnHierarchyActivated();
+        Engine::Get().Activate(this);
+    } else {
+        Engine::Get().Deactivate(this);
+    }
 }
 
 std::unique_ptr<Object> Object::Detach() {

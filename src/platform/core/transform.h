@@ -72,6 +72,9 @@ public:
 protected:
     // Called after any local value changed (RectTransform marks its layout dirty).
     virtual void OnLocalChanged() {}
+    // Called when the object has just become active in the hierarchy, before its
+    // components are enabled (RectTransform brings its placement up to date).
+    virtual void OnHierarchyActivated() {}
 
 private:
     friend class Object;

@@ -129,9 +129,13 @@ void RectTransform::ApplyTree(const Rect& pr) {
     Object* o = gameObject();
     if (!o) return;
     const Rect own = ComputeRect(pr);
+    // Switched-off subtrees are brought up to date when they are switched on again.
     for (auto& ch : o->children())
-        if (auto crt = RectTransform::Of(&ch->transform())) crt->ApplyTree(own);
+        if (ch->activeSelf())
+            if (auto crt = RectTransform::Of(&ch->transform())) crt->ApplyTree(own);
 }
+
+void RectTransform::OnHierarchyActivated() { Apply(); }
 
 void RectTransform::ForceUpdateRectTransforms() { Apply(); }
 

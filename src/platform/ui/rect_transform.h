@@ -25,7 +25,10 @@
 // it up to date at once, so the computed values are always current; the UI layout pass
 // (UiSystem, Render phase) and Canvas::ForceUpdateCanvases also re-apply every
 // rectangle under every canvas, which covers values written straight into fields
-// (scene documents, Instantiate).
+// (scene documents, Instantiate). Elements that are switched off (and everything below
+// them) are left out of these walks and brought up to date when they are switched on
+// again: a canvas keeps many of them (the menu's off-screen columns), and nothing reads
+// the placement of an element that is off.
 //
 // Coordinates: for a screen-space canvas (Canvas) that is a scene root, world
 // coordinates of UI elements are screen pixels (origin lower left). ScreenCorners and
@@ -113,6 +116,7 @@ public:
 
 protected:
     void OnLocalChanged() override;
+    void OnHierarchyActivated() override;
     void OnTransformParentChanged() override;
 
 private:

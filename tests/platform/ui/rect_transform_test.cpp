@@ -23,7 +23,8 @@ class Placement : public UiTest, public ::testing::WithParamInterface<PlacementC
 TEST_P(Placement, InsideA400By200Parent) {
     const PlacementCase& c = GetParam();
     RectTransform* parent = MakeRect("P", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
-    RectTransform* rt = MakeRect("C", parent->gameObject(), c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
+    RectTransform* rt =
+        MakeRect("C", parent->gameObject(), c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
     EXPECT_EQ(rt->rect(), c.rect) << rt->rect().ToString();
     EXPECT_EQ(Vec2(rt->localPosition()), c.local);
     EXPECT_EQ(rt->anchoredPosition(), c.anchoredPosition) << "kept as set";
@@ -32,12 +33,23 @@ TEST_P(Placement, InsideA400By200Parent) {
 INSTANTIATE_TEST_SUITE_P(
     Rect, Placement,
     ::testing::Values(
-        PlacementCase{"PointAtCentre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 20}, {100, 50}, {-50, -25, 100, 50}, {10, 20}},
-        PlacementCase{"PointAtLowerLeftWithCornerPivot", {0, 0}, {0, 0}, {0, 0}, {5, 6}, {30, 40}, {0, 0, 30, 40}, {-195, -94}},
+        PlacementCase{
+            "PointAtCentre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 20}, {100, 50}, {-50, -25, 100, 50}, {10, 20}},
+        PlacementCase{
+            "PointAtLowerLeftWithCornerPivot", {0, 0}, {0, 0}, {0, 0}, {5, 6}, {30, 40}, {0, 0, 30, 40}, {-195, -94}},
         PlacementCase{"PointAtUpperRight", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 20}, {-50, -20, 50, 20}, {190, 90}},
-        PlacementCase{"StretchBothWithMargins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10}, {-190, -95, 380, 190}, {0, 0}},
-        PlacementCase{"StretchAlongTheTopEdge", {0, 1}, {1, 1}, {.5f, 1}, {0, -5}, {0, 30}, {-200, -30, 400, 30}, {0, 95}},
-        PlacementCase{"StretchAlongTheBottomPivotLeft", {0, 0}, {1, 0}, {0, 0}, {0, 0}, {-40, 20}, {0, 0, 360, 20}, {-200, -100}}),
+        PlacementCase{
+            "StretchBothWithMargins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10}, {-190, -95, 380, 190}, {0, 0}},
+        PlacementCase{
+            "StretchAlongTheTopEdge", {0, 1}, {1, 1}, {.5f, 1}, {0, -5}, {0, 30}, {-200, -30, 400, 30}, {0, 95}},
+        PlacementCase{"StretchAlongTheBottomPivotLeft",
+                      {0, 0},
+                      {1, 0},
+                      {0, 0},
+                      {0, 0},
+                      {-40, 20},
+                      {0, 0, 360, 20},
+                      {-200, -100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RectFollow : public UiTest {
@@ -63,6 +75,24 @@ TEST_F(RectFollow, ChildrenKeepTheirAnchoredPlacementWhenTheParentResizes) {
     EXPECT_EQ(Vec2(corner->localPosition()), Vec2(290, 190));
     EXPECT_EQ(stretch->rect().size(), Vec2(580, 380));
     EXPECT_EQ(Vec2(grand->localPosition()), Vec2(-290, 190)) << "two levels down follow at once";
+}
+
+TEST_F(RectFollow, SwitchedOffElementsCatchUpWhenSwitchedOn) {
+    // A switched-off branch is left alone while its parent resizes, and placed at once
+    // when it (or an element above it) is switched on again, before its components run.
+    RectTransform* off = MakeRect("Off", parent->gameObject(), {1, 1}, {1, 1}, {1, 1}, {0, 0}, {50, 20});
+    RectTransform* below = MakeRect("Below", off->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {5, 5});
+    RectTransform* holder = MakeRect("Holder", parent->gameObject(), {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+    RectTransform* inner = MakeRect("Inner", holder->gameObject(), {1, 0}, {1, 0}, {1, 0}, {0, 0}, {10, 10});
+    off->gameObject()->SetActive(false);
+    holder->gameObject()->SetActive(false);
+    parent->SetSizeDelta({600, 400});
+    off->gameObject()->SetActive(true);
+    EXPECT_EQ(Vec2(off->localPosition()), Vec2(300, 200));
+    EXPECT_EQ(Vec2(below->localPosition()), Vec2(-50, -20));
+    holder->gameObject()->SetActive(true);
+    EXPECT_EQ(Vec2(inner->localPosition()), Vec2(300, -200)) << "a child placed by its parent's switch";
+    EXPECT_EQ(inner->WorldCorners()[0], Vec3(290, -200, 0));
 }
 
 TEST_F(RectFollow, WritingThePositionMovesTheAnchoredPosition) {
