@@ -380,13 +380,77 @@ void WriteScenes(Writer& w) {
     w.Jpeg("scenes/vistel.home/textures/floor.jpg", floor);
 }
 
+// The marker pictures of the simulated AR room: one per product, a card the product can
+// stand on. Paper with a black frame, three corner squares that give the picture its
+// orientation, and the product's tile picture inside.
+void WriteArMarkers(Writer& w) {
+    using Draw = std::function<void(Canvas&, float, float, float)>;
+    struct Marker {
+        const char* product;
+        uint32_t top, bottom;
+        Draw draw;
+    };
+    const Marker markers[] = {
+        {"vistel.speaker", 0x23315e, 0x10162b, Speaker},
+        {"vistel.lamp", 0x5a3d2b, 0x1d1410, Lamp},
+        {"vistel.home", 0x1f7a7a, 0x10162b,
+         [](Canvas& c, float cx, float cy, float s) {
+             Speaker(c, cx - 0.17f * s, cy + 0.05f * s, 0.72f * s);
+             Lamp(c, cx + 0.17f * s, cy, 0.82f * s);
+         }},
+        {"vistel.soundbar", 0x30405f, 0x10162b, Soundbar},
+        {"vistel.subwoofer", 0x2a2f45, 0x10162b, Subwoofer},
+        {"vistel.headphones", 0x3d2f52, 0x141020, Headphones},
+        {"vistel.floorlamp", 0x4f3a2a, 0x17100b, FloorLamp},
+        {"vistel.pendant", 0x5b4630, 0x1d150e, Pendant},
+        {"vistel.thermostat", 0x7a4a32, 0x22140d, Thermostat},
+        {"vistel.purifier", 0x2f5a5a, 0x0e1c1c, Purifier},
+        {"vistel.camera", 0x3a4150, 0x11141b, Camera},
+        {"vistel.doorbell", 0x4a3a4a, 0x161016, Doorbell},
+        {"vistel.hub", 0x284a40, 0x0c1714, Hub},
+        {"vistel.kitchen", 0x3f5a4a, 0x10162b,
+         [](Canvas& c, float cx, float cy, float s) {
+             Pendant(c, cx - 0.15f * s, cy - 0.1f * s, 0.6f * s);
+             Hub(c, cx + 0.12f * s, cy + 0.15f * s, 0.4f * s);
+         }},
+    };
+    const Rgba paper = Hex(0xf7f7f5), ink = Hex(0x111111);
+    for (const Marker& m : markers) {
+        Canvas c(512, 512);
+        c.VerticalGradient(Hex(m.top), Hex(m.bottom));
+        m.draw(c, 256, 262, 380);
+        // The frame and the paper around it, painted over the picture's edges.
+        for (auto [x0, y0, x1, y1, colour] : {std::tuple{0.f, 0.f, 512.f, 60.f, ink}, std::tuple{0.f, 452.f, 512.f, 512.f, ink},
+                                              std::tuple{0.f, 0.f, 60.f, 512.f, ink}, std::tuple{452.f, 0.f, 512.f, 512.f, ink},
+                                              std::tuple{0.f, 0.f, 512.f, 20.f, paper}, std::tuple{0.f, 492.f, 512.f, 512.f, paper},
+                                              std::tuple{0.f, 0.f, 20.f, 512.f, paper}, std::tuple{492.f, 0.f, 512.f, 512.f, paper}})
+            c.RoundedRect(x0, y0, x1, y1, 0, colour);
+        for (auto [x, y] : {std::pair{60.f, 60.f}, std::pair{392.f, 60.f}, std::pair{60.f, 392.f}}) {
+            c.RoundedRect(x, y, x + 60, y + 60, 0, ink);
+            c.RoundedRect(x + 10, y + 10, x + 50, y + 50, 0, paper);
+            c.RoundedRect(x + 20, y + 20, x + 40, y + 40, 0, ink);
+        }
+        w.Png(std::string("markers/") + m.product + ".png", c);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // vistel-demo-media --ar OUT: the marker pictures of the simulated AR room (demo/ar/).
+    if (argc == 3 && std::string(argv[1]) == "--ar") {
+        Writer w;
+        w.out = argv[2];
+        WriteArMarkers(w);
+        if (w.failures) return 1;
+        std::printf("wrote %zu marker pictures into %s\n", w.written.size(), argv[2]);
+        return 0;
+    }
     if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         std::fprintf(argc == 2 ? stdout : stderr,
-                     "usage: vistel-demo-media OUT\n\nWrites the demo catalogue's pictures and meshes into OUT, at the\n"
-                     "paths the documents in demo/catalogue/ name.\n");
+                     "usage: vistel-demo-media OUT\n       vistel-demo-media --ar OUT\n\nWrites the demo catalogue's "
+                     "pictures and meshes into OUT, at the\npaths the documents in demo/catalogue/ name; with --ar, the "
+                     "marker pictures of the\nsimulated AR room (demo/ar/room.json) into OUT/markers/.\n");
         return argc == 2 ? 0 : 2;
     }
     Writer w;
