@@ -62,6 +62,11 @@ WALK="$WORK/walk.script"
   done < "$HERE/walk.script" > "$WALK" )
 rm -rf "$WORK/walk-data"
 mkdir -p "$SHOTS"
+# The simulated AR room the walk opens products in: its document and marker pictures.
+rm -rf "$WORK/ar"
+mkdir -p "$WORK/ar"
+cp "$HERE/ar/room.json" "$WORK/ar/"
+"$BIN/vistel-demo-media" --ar "$WORK/ar" > /dev/null
 rc=0
 ( cd "$SHOTS" && "$BIN/vistel" run --headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA" \
     --analytics-host "$VISTEL_DEMO_ANALYTICS" --app-key "$VISTEL_DEMO_APP_KEY" --data-dir "$WORK/walk-data" \

@@ -41,7 +41,8 @@ void TouchController::Fields(FieldVisitor& v) {
 }
 
 void TouchController::Reset() {
-    if (TouchController* c = instance.get()) c->transform()->SetPosition({0, 0, 0});
+    // Back onto the point it hangs from: the origin in the 3D view, the placed anchor in AR.
+    if (TouchController* c = instance.get()) c->transform()->SetLocalPosition({0, 0, 0});
     if (VistelControl::DidLoadScene()) VistelControl::ResetTransform();
 }
 

@@ -41,8 +41,8 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
-    // The carrier back to the origin, and the product's scale and rotation restored
-    // (while a product scene is loaded).
+    // The carrier back onto the point it hangs from, and the product's scale and rotation
+    // restored (while a product scene is loaded).
     static void Reset();
     static void ResetStatics();
 

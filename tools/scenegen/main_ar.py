@@ -1,11 +1,12 @@
 """The AR camera rig of the main scene, the follower that moves the product onto what the
-rig tracks, and the AR buttons of the product screen (the AR/3D switch and the reset of
+rig tracks, the carrier of the product with the two-finger gestures and their reset
+indicator, and the AR buttons of the product screen (the AR/3D switch and the reset of
 the placement).
 
 The rig: the AR session, its origin with the AR camera (the device's camera image behind
 everything it draws), a reticle for floor placement, the five tracking managers with
-the templates of their trackables (a ground-plane anchor with a soft contact shadow
-under the product, a marker image), the switchboard and the AR services request."""
+the templates of their trackables (a ground-plane anchor, a marker image), the
+switchboard and the AR services request."""
 
 import math
 
@@ -23,16 +24,10 @@ def _asset(path):
 
 
 def _anchor_template(prefabs):
-    """A floor anchor: the element the follower follows (a ground-plane element), with a
-    soft shadow that shows under the product while it is followed."""
+    """A floor anchor: the element the follower follows (a ground-plane element)."""
     anchor = Obj("Anchor")
     anchor.comp("ARTrackedElement", groundPlaneElement=True, target=ref(anchor))
     anchor.comp("ARTrackableEventHandler")
-    shadow = Obj("Shadow")
-    shadow["transform"] = {"fields": {"localPosition": [0, 0.002, 0]}}
-    shadow.comp("MeshFilter", mesh=_asset(SHADOW_MESH))
-    shadow.comp("MeshRenderer", materials=[{"$asset": "#contact_shadow"}])
-    anchor.add(shadow)
     prefabs.add(anchor)
     return anchor
 
@@ -121,7 +116,7 @@ def _ar_buttons(control, screen, pill, faded):
     switch.comp("Button", targetGraphic=ref(bg), onClick=[call(sw, "OnToggle")])
     switch.add(to_ar, to_3d)
 
-    reset_root, reset_content, reset_fade = faded("PlaceAgainFade", box(0, 480, 400, 96, anchor=(0.5, 0)))
+    reset_root, reset_content, reset_fade = faded("PlaceAgainFade", box(0, 500, 400, 96, anchor=(0.5, 0)))
     reset = Obj("PlaceAgain", stretch())
     reset_bg = reset.comp("Image", color=[1, 1, 1, 0.85], sprite=pill(400, 96))
     reset.comp("Button", targetGraphic=ref(reset_bg), onClick=[call(control, "ResetGroundPlaneAnchor")])
@@ -131,17 +126,42 @@ def _ar_buttons(control, screen, pill, faded):
     return reset_fade
 
 
-def build(main, controller, control, attach, screen, pill, faded):
-    """Adds the AR rig template, the follower on the controller and the AR buttons."""
+def _carrier(attach, screen, ring):
+    """The product's carrier under the point the follower moves, with the touch controller
+    and a soft contact shadow that goes where the product is moved; its reset indicator
+    (a ring that fills while two fingers rest) in a screen-wide area."""
+    carrier = Obj("ProductCarrier")
+    shadow = Obj("ContactShadow")
+    shadow["transform"] = {"fields": {"localPosition": [0, 0.002, 0]}}
+    shadow.comp("MeshFilter", mesh=_asset(SHADOW_MESH))
+    shadow.comp("MeshRenderer", materials=[{"$asset": "#contact_shadow"}])
+    carrier.add(shadow)
+    area = Obj("ResetArea", stretch())
+    indicator = Obj("ResetIndicator", box(0, 0, 170, 170, anchor=(0, 0)))
+    image = indicator.comp("Image", sprite=ring, color=[0.910, 0.455, 0.165, 0.9], type=3, fillMethod=4,
+                           fillOrigin=2, fillAmount=0, raycastTarget=False)
+    area.add(indicator)
+    screen.add(area)
+    carrier.comp("TouchController", resetCanvasTransform=ref(area),
+                 resetImage=ref(image), resetCurve=[[0, 0], [1, 1]])
+    attach.add(carrier)
+    return carrier
+
+
+def build(main, controller, control, attach, screen, pill, faded, ring):
+    """Adds the AR rig template, the follower on the controller, the product's carrier and
+    the AR buttons; returns the carrier (where product scenes are attached)."""
     FILES[RETICLE_MESH] = scenefiles.glb_ring(0.085, 0.11, 64, "Reticle")
-    FILES[SHADOW_MESH] = scenefiles.glb_disc(0.45, 48, "ContactShadow")
+    FILES[SHADOW_MESH] = scenefiles.glb_disc(0.28, 48, "ContactShadow")
     FILES[SHADOW_TEXTURE] = scenefiles.radial_shadow_png(128)
     rig = _rig_template(main)
     follow = controller.comp("ARTrackedFollow", target=ref(attach))
+    carrier = _carrier(attach, screen, ring)
     reset_fade = _ar_buttons(control, screen, pill, faded)
     main.assets["reticle"] = {"type": "Material", "fields": {
         "lit": False, "blend": 1, "doubleSided": True, "color": [1, 1, 1, 0.92]}}
     main.assets["contact_shadow"] = {"type": "Material", "fields": {
-        "lit": False, "blend": 1, "color": [0, 0, 0, 0.55],
+        "lit": False, "blend": 1, "color": [0, 0, 0, 0.42],
         "mainTexture": {"texture": _asset(SHADOW_TEXTURE)}}}
     main.control(cameraTemplateAR=rig, arTrackedFollow=follow, groundPlaneResetFades=[reset_fade])
+    return carrier

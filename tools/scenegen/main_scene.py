@@ -265,13 +265,13 @@ def build_main():
     main.add_root(debug_canvas)
     controller.comp("DebugOutput", debugText=ref(debug_text.find("Text")))
 
-    main_ar.build(main, controller, control, attach, screen_canvas, pill, faded)
+    carrier = main_ar.build(main, controller, control, attach, screen_canvas, pill, faded, sprite(SPRITE_OUTLINE))
 
     main.control(findFades=[find_fade], scanFades=[scan_fade], legalCanvas=legal_canvas.find("Canvas"),
                  legalText=legal_text, uiButtonRoots=[row], uiButtonTemplate=mode_template,
                  uiLegalButtonTemplate=legal_template, btnSpriteOutline=sprite(SPRITE_OUTLINE),
                  btnSpriteDot=sprite(SPRITE_DOT), buttonColorSelected=ACCENT, backFades=[back_fade],
-                 backListFades=[back_list_fade], headlines=[headline.find("Text")], attachRoot=attach,
+                 backListFades=[back_list_fade], headlines=[headline.find("Text")], attachRoot=carrier,
                  cameraTemplateDefault=rig)
     control["fields"].update(main.fields)
     main.add_root(main.templates)

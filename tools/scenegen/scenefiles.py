@@ -102,7 +102,7 @@ def radial_shadow_png(size):
 
     def pixel(x, y):
         r = math.hypot(x - c, y - c) / c
-        a = max(0.0, 1.0 - r) ** 1.6
+        a = max(0.0, 1.0 - r) ** 2.2
         return (255, 255, 255, int(round(255 * a)))
 
     return png(size, size, pixel)

@@ -22,6 +22,7 @@ const void* s_installedOn = nullptr;
 ArFeatures s_features;
 ArFeatures s_wanted;
 std::vector<ARTrackableManager*> s_syncing;
+const ArProvider* s_configured = nullptr;
 
 // One frame of tracking for the running session (the scene phase's step, before any first run).
 void TrackFrame() {
@@ -44,8 +45,10 @@ void TrackFrame() {
             s_wanted.pointCloud = true;
         }
     }
-    if (!(s_wanted == s_features)) {
+    // A provider that was just put in place has not been told yet.
+    if (!(s_wanted == s_features) || &provider != s_configured) {
         s_features = s_wanted;
+        s_configured = &provider;
         provider.Configure(s_features);
     }
 
@@ -112,6 +115,7 @@ void ARSession::ResetStatics() {
     s_installedOn = nullptr;
     s_features = {};
     s_wanted = {};
+    s_configured = nullptr;
 }
 
 void ARSession::OnEnable() {
