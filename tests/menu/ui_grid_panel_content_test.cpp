@@ -12,9 +12,11 @@
 #include "i18n/vistel_language.h"
 #include "menu/grid_fixture.h"
 #include "menu/product_list_followers.h"
+#include "menu/ui_promo_panel.h"
 #include "menu/vistel_product_button.h"
 #include "platform/device/network.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/layout_group.h"
 #include "support/engine_fixture.h"
 
 namespace vistel {
@@ -361,6 +363,82 @@ TEST_F(TileTest, OverlaysFollowTheListAndTheCleanView) {
         const CanvasGroupFade* fades[] = {inList, uiList, outside, clean, orbiter};
         for (int i = 0; i < 5; ++i) EXPECT_EQ(fades[i]->Hidden(), s.hidden[i]) << fades[i]->gameObject()->name();
     }
+}
+
+}  // namespace
+}  // namespace vistel
+
+namespace vistel {
+namespace {
+
+TEST_F(TileTest, PromoPanelShowsWhatItsRecordNamesAndOpensTheProductAtItsFeature) {
+    auto config = std::make_shared<VistelConfig>();
+    config->strings = std::vector<VistelString>{};
+    for (auto [key, text] : {std::pair{"promo.h", "Neu"}, {"promo.b", "Jetzt ansehen"}}) {
+        VistelString s;
+        s.key = key;
+        s.value = s.valueEN = s.valueES = s.valuePL = text;
+        config->strings->push_back(s);
+    }
+    VistelAssetLoader::config = config;
+
+    auto make = [](const char* name) {
+        Object* o = Object::Create(name);
+        o->SetActive(false);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->SetSizeDelta({600, 400});
+        auto* panel = o->AddComponent<UIPromoPanel>();
+        auto child = [&](const char* n) {
+            Object* c = Object::Create(n, o);
+            c->AddComponent<RectTransform>();
+            return c;
+        };
+        panel->verticalLayoutGroup = o->AddComponent<VerticalLayoutGroup>();
+        panel->icon = child("Icon");
+        panel->icon->AddComponent<Image>();
+        panel->iconVistelUIImage = panel->icon->AddComponent<VistelUIImage>();
+        panel->headText = child("Head")->AddComponent<Text>();
+        panel->bodyText = child("Body")->AddComponent<Text>();
+        panel->textButton = child("Button");
+        panel->buttonText = child("Caption")->AddComponent<Text>();
+        panel->bodyText->text = "left over";
+        o->SetActive(true);
+        return panel;
+    };
+    UIPromoPanel* withIcon = make("WithIcon");
+    EXPECT_FALSE(withIcon->icon->activeSelf()) << "everything off until it has data";
+    EXPECT_TRUE(withIcon->bodyText->text.empty());
+    VistelPromoPanel record;
+    record.icon = "promo.png";
+    record.headlineKey = "promo.h";
+    record.textKey = "promo.missing";
+    record.buttonTextKey = "promo.b";
+    record.product = "vistel.lamp";
+    record.feature = 2;
+    withIcon->SetData(record);
+    EXPECT_TRUE(withIcon->icon->activeSelf());
+    EXPECT_EQ(withIcon->iconVistelUIImage->filename, "promo.png");
+    EXPECT_EQ(withIcon->verticalLayoutGroup->childAlignment, TextAnchor::UpperCenter);
+    EXPECT_EQ(withIcon->headText->text, "Neu");
+    EXPECT_TRUE(withIcon->headText->gameObject()->activeSelf());
+    EXPECT_FALSE(withIcon->bodyText->gameObject()->activeSelf()) << "a key without a string shows nothing";
+    EXPECT_EQ(withIcon->buttonText->text, "Jetzt ansehen");
+    EXPECT_TRUE(withIcon->textButton->activeSelf());
+    EXPECT_TRUE(logs->Has("UIPromoPanel SetData " + record.ToString()));
+
+    UIPromoPanel* plain = make("Plain");
+    VistelPromoPanel textOnly;
+    textOnly.headlineKey = "promo.h";
+    plain->SetData(textOnly);
+    EXPECT_FALSE(plain->icon->activeSelf());
+    EXPECT_EQ(plain->verticalLayoutGroup->childAlignment, TextAnchor::MiddleCenter);
+    EXPECT_FALSE(plain->textButton->activeSelf()) << "no caption, no button";
+
+    withIcon->OnPressPromo();
+    EXPECT_TRUE(parts.control->deepLinkLoadProductWasActive);
+    EXPECT_EQ(parts.control->deepLinkProdFeature, 2);
+    EXPECT_TRUE(logs->Has(LogType::Error, "LoadProduct failed, config not ready : vistel.lamp"))
+        << "the request reached product loading";
 }
 
 }  // namespace
