@@ -53,9 +53,15 @@ public:
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        std::vector<std::string> envText;
-        for (char** e = environ; *e; ++e) envText.push_back(*e);
-        for (auto& e : env) envText.push_back(e);
+        // The given variables replace those of the same name.
+        std::vector<std::string> envText = env;
+        for (char** e = environ; *e; ++e) {
+            const std::string var = *e;
+            const std::string name = var.substr(0, var.find('=') + 1);
+            bool replaced = false;
+            for (auto& given : env) replaced |= given.rfind(name, 0) == 0;
+            if (!replaced) envText.push_back(var);
+        }
         std::vector<char*> envp;
         for (auto& e : envText) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -210,10 +216,13 @@ TEST_F(WindowX11, TheWindowShowsTheFrameAndTakesRealMouseInput) {
                              "wait log WindowHost: finger 1 up\n"
                              "wait log WindowHost: wheel pinch ended\n";
     log = dir / "vistel.log";
-    // Under AddressSanitizer: SDL's X11 video opens a D-Bus connection whose library keeps
-    // an allocation for the life of the process; that is no leak of ours.
-    const fs::path suppressions = dir / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    // Under the sanitizers, what is not ours: SDL's X11 video opens a D-Bus connection whose
+    // library keeps an allocation for the life of the process, and Mesa's software
+    // rasteriser synchronises its threads in code ThreadSanitizer does not see.
+    const fs::path leaks = dir / "lsan.supp", races = dir / "tsan.supp";
+    std::ofstream(leaks) << "leak:libdbus-1.so\n";
+    std::ofstream(races) << "race:swrast_dri.so\nrace:libgallium\nrace:libLLVM\n";
+    const char* tsan = std::getenv("TSAN_OPTIONS");
     Child app;
     ASSERT_TRUE(app.Start({(program / "vistel").string(), "run", "--window", "--size",
                            std::to_string(kWidth) + "x" + std::to_string(kHeight), "--content-host",
@@ -221,7 +230,8 @@ TEST_F(WindowX11, TheWindowShowsTheFrameAndTakesRealMouseInput) {
                            "--data-dir", (dir / "data").string(), "--network", "lan", "--script", script.string(),
                            "--timeout", "120"},
                           {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
-                           "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0"},
+                           "LSAN_OPTIONS=suppressions=" + leaks.string() + ":print_suppressions=0",
+                           std::string("TSAN_OPTIONS=") + (tsan ? tsan : "") + " suppressions=" + races.string()},
                           log));
 
     // 1. The picture the X server shows is the frame the program drew.
