@@ -5,6 +5,12 @@ function(vistel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(VISTEL_LIBFUZZER)
+    # Coverage for libFuzzer's guidance, in the libraries the fuzz targets exercise.
+    # clang 14 cannot place UBSan's function-type prologue beside this coverage in
+    # coroutines, hence -fno-sanitize=function in the `clang` preset.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 

@@ -79,8 +79,10 @@ Routine VistelUIImage::ApplyAfterConfig() {
     file->CheckCache();
     if (!file->IsCached) {
         // The start-up downloads go first; a short pause lets a burst of them settle.
+        // (A do-while, as clang 14's coroutine splitting crashes on the nested while.)
         while (VistelAssetLoader::Loading()) {
-            while (VistelAssetLoader::Loading()) co_await WaitForEndOfFrame();
+            do co_await WaitForEndOfFrame();
+            while (VistelAssetLoader::Loading());
             co_await WaitForSeconds{0.25};
         }
         if (!file->IsWaiting && !file->IsLoading) {

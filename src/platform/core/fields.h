@@ -252,8 +252,9 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
 // A neutral, captured form of declared fields: what Instantiate copies and what
 // scene documents are read into and written from.
 struct FieldValue;
+struct NamedField;
 using FieldList = std::vector<FieldValue>;
-using FieldMap = std::vector<std::pair<std::string, FieldValue>>;
+using FieldMap = std::vector<NamedField>;
 
 struct FieldValue {
     // References are captured as the target they point to (or none).
@@ -268,6 +269,16 @@ struct FieldValue {
     bool Is() const { return std::holds_alternative<T>(value); }
     template <class T>
     const T* As() const { return std::get_if<T>(&value); }
+};
+
+// One member of a FieldMap. Pair-shaped (first: the name, second: the value), but a
+// class of its own: a std::pair of a type still being defined cannot be an element of
+// a container inside that type.
+struct NamedField {
+    NamedField() = default;
+    NamedField(std::string name, FieldValue v) : first(std::move(name)), second(std::move(v)) {}
+    std::string first;
+    FieldValue second;
 };
 
 const FieldValue* FindField(const FieldMap& map, std::string_view name);

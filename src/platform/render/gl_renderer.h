@@ -12,7 +12,7 @@
 namespace vistel {
 
 class Camera;
-class GlPrograms;
+struct GlPrograms;
 class GlResources;
 class UiDrawList;
 class Material;

@@ -67,15 +67,19 @@ struct WaitForNextFrame {};
 struct WaitForEndOfFrame {};
 struct WaitForFixedUpdate {};
 struct WaitForSeconds {
+    explicit WaitForSeconds(double s) : seconds(s) {}
     double seconds;
 };
 struct WaitForSecondsRealtime {
+    explicit WaitForSecondsRealtime(double s) : seconds(s) {}
     double seconds;
 };
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
 };
 struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
 };
 

@@ -302,7 +302,8 @@ public:
         // Document assets, and those their fields refer to, in first-use order.
         for (size_t i = 0; i < m_assetOrder.size(); ++i) {
             auto a = m_assetOrder[i];  // a copy: AddAsset below may grow the list
-            auto entry = AssetTypeRegistry::Find(typeid(*a));
+            const Asset& asset = *a;
+            auto entry = AssetTypeRegistry::Find(typeid(asset));
             if (!entry || a->name.size() < 2 || a->name.front() != '#') continue;
             m_docAssets.insert(a.get());
             std::vector<std::shared_ptr<Asset>> more;
@@ -323,7 +324,8 @@ public:
         FieldMap assets;
         for (auto& a : m_assetOrder) {
             if (!m_docAssets.count(a.get())) continue;
-            auto entry = AssetTypeRegistry::Find(typeid(*a));
+            const Asset& asset = *a;
+            auto entry = AssetTypeRegistry::Find(typeid(asset));
             FieldMap one;
             one.emplace_back("type", FieldValue{entry->name});
             auto fresh = entry->make();

@@ -114,7 +114,7 @@ void Canvas::FitToScreen() {
     }
     RectTransform* rt = rectTransform();
     if (!rt) return;
-    const Vec2 screen(float(Screen::width()), float(Screen::height()));
+    const Vec2 screen{float(Screen::width()), float(Screen::height())};
     const Vec2 size = screen / scale;
     const Vec2 half(0.5f, 0.5f);
     bool changed = rt->m_anchorMin != Vec2(0, 0) || rt->m_anchorMax != Vec2(0, 0) || rt->m_pivot != half ||
