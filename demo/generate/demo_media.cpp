@@ -230,7 +230,7 @@ void WritePictures(Writer& w) {
     }));
     for (auto [file, top, bottom, accent] : {std::tuple{"images/tile_compare_sound.png", 0x23315e, 0x10162b, kSky},
                                              std::tuple{"images/tile_compare_light.png", 0x5a3d2b, 0x1d1410, kWarm}}) {
-        w.Png(file, Tile(Hex(uint32_t(top)), Hex(uint32_t(bottom)), [accent](Canvas& c) {
+        w.Png(file, Tile(Hex(uint32_t(top)), Hex(uint32_t(bottom)), [accent = accent](Canvas& c) {
             for (int i = 0; i < 4; ++i) {
                 const float y = 70 + 55 * float(i);
                 c.RoundedRect(90, y, 230, y + 32, 10, Hex(0xffffff, 0.85f));
