@@ -383,6 +383,9 @@ void DevServer::Stop() {
         s.stopping = true;
         s.changed.notify_all();
     }
+    // A connection kept open by a client in this process would hold its server thread for
+    // the idle time; closing them lets the threads end at once.
+    HttpClient::DropIdleConnections();
     if (s.server) s.server->stop();
     if (s.listener.joinable()) s.listener.join();
     s.server.reset();

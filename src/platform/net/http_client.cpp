@@ -30,6 +30,86 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Idle handle pairs kept for the next request: the multi handle holds the connections its
+// transfers left open (and the certificate store it loaded), so that a run of requests to
+// one host costs one connection and one handshake. TLS sessions and host names are shared
+// by every pair, so that the connections further pairs open resume a session.
+struct Handles {
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    std::string origin;  // scheme://host:port of the last request
+};
+
+constexpr size_t kIdleHandles = 16;
+
+struct Pool {
+    std::mutex mutex;
+    std::vector<Handles> idle;  // most recently used last
+    CURLSH* share = nullptr;
+    std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+    uint64_t generation = 0;  // ResetStatics drops what was made before
+};
+
+Pool& P() {
+    // Never destroyed: a request may still be ending while the process exits.
+    static Pool* pool = [] {
+        auto* p = new Pool;
+        p->share = curl_share_init();
+        if (p->share) {
+            curl_share_setopt(p->share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* self) {
+                static_cast<Pool*>(self)->shareLocks[data].lock();
+            });
+            curl_share_setopt(p->share, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void* self) {
+                static_cast<Pool*>(self)->shareLocks[data].unlock();
+            });
+            curl_share_setopt(p->share, CURLSHOPT_USERDATA, p);
+            curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        }
+        return p;
+    }();
+    return *pool;
+}
+
+void Destroy(Handles& h) {
+    if (h.easy) curl_easy_cleanup(h.easy);
+    if (h.multi) curl_multi_cleanup(h.multi);
+    h = {};
+}
+
+// A pair for a request to `origin`: one that last talked to it if there is one (its
+// connection may still be open), else any idle one, else a new one.
+Handles TakeHandles(const std::string& origin) {
+    Pool& p = P();
+    {
+        std::lock_guard lock(p.mutex);
+        for (size_t i = p.idle.size(); i-- > 0;)
+            if (p.idle[i].origin == origin) {
+                Handles h = std::move(p.idle[i]);
+                p.idle.erase(p.idle.begin() + long(i));
+                return h;
+            }
+        if (!p.idle.empty()) {
+            Handles h = std::move(p.idle.back());
+            p.idle.pop_back();
+            return h;
+        }
+    }
+    return {curl_multi_init(), curl_easy_init(), {}};
+}
+
+void GiveBack(Handles h) {
+    if (!h.multi || !h.easy) return Destroy(h);
+    Pool& p = P();
+    std::unique_lock lock(p.mutex);
+    p.idle.push_back(std::move(h));
+    if (p.idle.size() <= kIdleHandles) return;
+    Handles oldest = std::move(p.idle.front());
+    p.idle.erase(p.idle.begin());
+    lock.unlock();
+    Destroy(oldest);
+}
+
 bool IEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -111,6 +191,7 @@ struct Wake {
 struct HttpResponse::Transfer {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
+    std::string origin;
     curl_slist* headerList = nullptr;
     bool added = false;
     std::stop_token stop;
@@ -144,16 +225,13 @@ struct HttpResponse::Transfer {
 
     void Cleanup() {
         onStop.reset();  // waits for a running wake-up before the handles go
-        if (easy) {
-            if (added) curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-            easy = nullptr;
-        }
+        // Removing a transfer that has not ended closes its connection; one that ended
+        // leaves it open in the multi handle for the next request to the same origin.
+        if (easy && added) curl_multi_remove_handle(multi, easy);
         added = false;
         if (headerList) curl_slist_free_all(headerList);
         headerList = nullptr;
-        if (multi) curl_multi_cleanup(multi);
-        multi = nullptr;
+        if (easy || multi) GiveBack({std::exchange(multi, nullptr), std::exchange(easy, nullptr), origin});
     }
 
     size_t Buffered() const { return buffer.size() - bufferPos; }
@@ -387,9 +465,14 @@ HttpResult HttpClient::Get(HttpRequest req) {
     std::optional<HttpCredentials> basic = parts->scheme == "https" ? req.basic : std::nullopt;
 
     auto t = std::make_unique<HttpResponse::Transfer>();
-    t->multi = curl_multi_init();
-    t->easy = curl_easy_init();
+    t->origin = parts->scheme + "://" + parts->host + ":" + parts->port;
+    Handles handles = TakeHandles(t->origin);
+    t->multi = handles.multi;
+    t->easy = handles.easy;
     if (!t->multi || !t->easy) return fail(HttpFailure::Other, "cannot make a request");
+    // Nothing of the last request carries over (its address, headers, credentials): only
+    // the connections, sessions and names the handles keep.
+    curl_easy_reset(t->easy);
     t->stop = req.stop;
     if (req.stop.stop_possible()) t->onStop.emplace(req.stop, Wake{t->multi});
     t->readTimeoutMs = req.readTimeoutMs;
@@ -411,6 +494,12 @@ HttpResult HttpClient::Get(HttpRequest req) {
     curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Vistel");
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    // No small pieces held back for coalescing: requests are one piece each, and a held
+    // piece waits for the peer's delayed acknowledgement.
+    curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+    if (CURLSH* share = P().share) curl_easy_setopt(e, CURLOPT_SHARE, share);
+    // The certificate store, once loaded, serves the pair's later connections too.
+    curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 3600L);
 
     const std::string caFile = CaFile();
     std::optional<Clock::time_point> deadline;
@@ -491,6 +580,18 @@ std::string HttpClient::CaFile() {
     return g_caFile;
 }
 
-void HttpClient::ResetStatics() { SetCaFile({}); }
+void HttpClient::ResetStatics() {
+    SetCaFile({});
+    DropIdleConnections();
+}
+
+void HttpClient::DropIdleConnections() {
+    std::vector<Handles> idle;
+    {
+        std::lock_guard lock(P().mutex);
+        idle.swap(P().idle);
+    }
+    for (auto& h : idle) Destroy(h);
+}
 
 }  // namespace vistel

@@ -8,9 +8,17 @@
 //     if (got.response) { got.response->status(); got.response->Read(buffer); }
 //
 // Rules:
-// - Usable from any thread; each call has its own curl handles (no signals are used) and
-//   blocks until the response headers are in. The body is then read in pieces by the caller
-//   and is never held whole by the client (at most about 1 MiB is buffered).
+// - Usable from any thread; each call has curl handles of its own while it runs (no signals
+//   are used) and blocks until the response headers are in. The body is then read in pieces
+//   by the caller and is never held whole by the client (at most about 1 MiB is buffered).
+// - Connections are reused: once a response has been read to its end (or closed), its
+//   handles go back to a process-wide pool with the connection still open, and the next
+//   request to the same scheme, host and port takes them, so a run of requests to one
+//   server costs one TCP and TLS handshake. A connection the server has closed meanwhile is
+//   replaced by a new one without the caller noticing. TLS sessions are shared between the
+//   pooled handles (later connections resume them). Nothing of one request carries over to
+//   the next but the connections: no address, header or credential; and a connection only
+//   ever serves its own host and port, so credentials never travel to another host over it.
 // - TLS is validated in the normal way (peer and host name), against the system's trusted
 //   certificates, or only against the process-wide CA file when one is set (SetCaFile).
 // - Credentials go only over TLS: on a plain http address the Basic credentials and any
@@ -112,6 +120,8 @@ public:
     static void SetCaFile(std::string path);
     static std::string CaFile();
 
+    // Closes the idle pooled connections (the next request connects anew).
+    static void DropIdleConnections();
     static void ResetStatics();
 };
 

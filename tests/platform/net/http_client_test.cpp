@@ -349,6 +349,64 @@ TEST_F(HttpClientTest, AStopEndsAStalledRead) {
     EXPECT_EQ(body.error(), "the request was aborted");
 }
 
+TEST_F(HttpClientTest, RequestsInARowToOneServerShareOneConnection) {
+    for (int i = 0; i < 20; ++i) server->Put("/2/f" + std::to_string(i), Pattern(1000 + size_t(i)));
+    for (int i = 0; i < 20; ++i) {
+        HttpResult got = HttpClient::Get(Req("/2/f" + std::to_string(i)));
+        ASSERT_TRUE(got) << got.error;
+        EXPECT_EQ(Body(*got.response), Pattern(1000 + size_t(i))) << i;
+    }
+    EXPECT_EQ(server->Handshakes(), 1);
+    // A response dropped before its end closes its connection; the next request opens another.
+    server->Put("/2/big", Pattern(4 << 20));
+    {
+        HttpResult got = HttpClient::Get(Req("/2/big"));
+        ASSERT_TRUE(got) << got.error;
+        char piece[1000];
+        ASSERT_TRUE(got.response->Read(piece));
+    }
+    HttpResult after = HttpClient::Get(Req("/2/f0"));
+    ASSERT_TRUE(after) << after.error;
+    EXPECT_EQ(Body(*after.response), Pattern(1000));
+    EXPECT_EQ(server->Handshakes(), 2);
+}
+
+TEST_F(HttpClientTest, AServerThatClosesItsConnectionsMidwayIsFollowedOnNewOnes) {
+    Start({.keepAliveRequests = 3});
+    for (int i = 0; i < 10; ++i) server->Put("/2/f" + std::to_string(i), Pattern(500 + size_t(i)));
+    for (int i = 0; i < 10; ++i) {
+        HttpResult got = HttpClient::Get(Req("/2/f" + std::to_string(i)));
+        ASSERT_TRUE(got) << i << ": " << got.error;
+        EXPECT_EQ(Body(*got.response), Pattern(500 + size_t(i))) << i;
+    }
+    EXPECT_EQ(server->Handshakes(), 4) << "three requests a connection";
+    EXPECT_GE(server->ResumedHandshakes(), 1) << "later connections resume the TLS session";
+}
+
+TEST_F(HttpClientTest, CredentialsStayWithTheirServerWhenConnectionsAreReused) {
+    Start({.user = "anna", .password = "s3cret"});
+    auto other = DevServer::Start({.tlsDir = server->Tls().dir});
+    ASSERT_TRUE(other) << other.error();
+    (*other)->Put("/2/b", "b");
+    server->Put("/2/a", "a");
+    for (int round = 0; round < 2; ++round) {
+        HttpRequest a = Req("/2/a");
+        a.basic = HttpCredentials{"anna", "s3cret"};
+        a.headers = {{"Authorization", BasicAuthorization("anna", "s3cret")}};
+        HttpResult gotA = HttpClient::Get(a);
+        ASSERT_TRUE(gotA) << gotA.error;
+        EXPECT_EQ(Body(*gotA.response), "a");
+        HttpRequest b;
+        b.url = (*other)->Url("/2/b");
+        HttpResult gotB = HttpClient::Get(b);
+        ASSERT_TRUE(gotB) << gotB.error;
+        EXPECT_EQ(Body(*gotB.response), "b");
+    }
+    for (auto& r : (*other)->Requests()) EXPECT_FALSE(r.hadAuthorization) << r.target;
+    EXPECT_EQ((*other)->Handshakes(), 1);
+    EXPECT_EQ(server->Handshakes(), 1);
+}
+
 TEST_F(HttpClientTest, ConcurrentCallsFromManyThreads) {
     std::vector<std::string> contents;
     for (int i = 0; i < 8; ++i) {
