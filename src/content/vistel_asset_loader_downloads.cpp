@@ -28,13 +28,41 @@ std::vector<std::thread>& Threads() {
 }
 
 // Downloads one file of a batch and waits until no download of it runs any more;
-// true when it ended up cached.
+// true when it ended up cached. The batch flushes the copies it fetched (BatchFlush).
 bool FetchForBatch(const std::shared_ptr<VistelDataFile>& f) {
-    f->Download(true, VistelPasswordModal::Credentials());
+    f->Download(true, VistelPasswordModal::Credentials(), FlushToDisk::No);
     // Another caller may have started this file's download; wait for it either way.
     while (f->IsLoading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return f->IsCached.load();
 }
+
+// The copies a batch has fetched without a flush each: put on the disk together, then
+// their stamps may be saved. Flushed after every kFlushBytes, and whenever the batch stops.
+class BatchFlush {
+public:
+    static constexpr uint64_t kFlushBytes = uint64_t(64) << 20;
+    ~BatchFlush() { Flush(); }
+    void Fetched(const std::shared_ptr<VistelDataFile>& f) {
+        if (!f->AwaitsFlush()) return;
+        m_group.Add(f->LocalFilename(), f->size);
+        m_files.push_back(f);
+        if (m_group.bytes() >= kFlushBytes) Flush();
+    }
+    void Flush() {
+        if (m_files.empty()) return;
+        if (auto flushed = m_group.Flush(); !flushed) {
+            // Their stamps stay unsaved: the next online start fetches them again.
+            Log::Error("VistelAssetLoader: {0}", flushed.error());
+        } else {
+            for (auto& f : m_files) f->DataFlushed();
+        }
+        m_files.clear();
+    }
+
+private:
+    FlushGroup m_group;
+    std::vector<std::shared_ptr<VistelDataFile>> m_files;
+};
 
 }  // namespace
 
@@ -57,11 +85,15 @@ void VistelAssetLoader::RunBatch(const std::shared_ptr<VistelDataList>& list, co
         std::lock_guard lock(s_batchMutex);
         return folder || batch == s_startupBatch;
     };
+    BatchFlush flush;  // before the batch reports its end, whichever way it returns
     for (auto& f : list->assets) {
         bool member = folder ? InFolderBatch(*f, *folder) : InStartupBatch(*f);
         if (!member || f->IsCached.load()) continue;
         if (!current()) return;
-        if (FetchForBatch(f)) continue;
+        if (FetchForBatch(f)) {
+            flush.Fetched(f);
+            continue;
+        }
         std::lock_guard lock(s_batchMutex);
         if (!folder && batch != s_startupBatch) return;
         SetAssetsErrorMessage(f->ErrorText().value_or(""));

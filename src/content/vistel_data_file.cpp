@@ -80,6 +80,11 @@ void VistelDataFile::CheckCache() {
     // A copy a download has just finished and verified has no stamps yet: saved now, it is
     // checked like any other instead of being taken for one whose stamps were never saved.
     SavePendingPrefs();
+    // A copy a batch has just downloaded and is about to flush: current, its stamps follow.
+    if (IsCached.load() && m_awaitsFlush.load()) {
+        Log::Info("CheckCache {0} in cache", filename);
+        return;
+    }
     const std::string local = LocalFilename();
     // One stat for both "is it there" and "how long is it".
     auto length = Files::Size(local);
@@ -136,7 +141,7 @@ void VistelDataFile::SavePrefs() {
 }
 
 void VistelDataFile::SavePendingPrefs() {
-    if (!PrefsNeedSaving.load()) return;
+    if (!PrefsNeedSaving.load() || m_awaitsFlush.load()) return;
     SavePrefs();
     PrefsNeedSaving = false;
 }

@@ -6,11 +6,13 @@
 // pointer (VistelDataList::assets) because the cache state added to it is atomic and
 // therefore not copyable.
 //
-// Cache state and threads: a download runs on a thread of its own. Destroying the record
-// ends its download and waits for the thread (a matter of milliseconds), so a record may be
-// held in any way; but a record must outlive a Download(true) call made on it from another
-// thread. While IsLoading is true that thread is the only writer of the state fields;
-// otherwise the main thread is. The state fields are atomic and ErrorText is replaced
+// Cache state and threads: Download(true) runs the download on the calling thread (a
+// loader thread); Download(false) hands it to one of a fixed set of download workers shared
+// by the process (it waits in order while all of them are busy). Destroying the record ends
+// its download and waits for it (a matter of milliseconds), so a record may be held in any
+// way; but a record must outlive a Download(true) call made on it from another thread.
+// While IsLoading is true the thread running the download is the only writer of the state
+// fields; otherwise the main thread is. The state fields are atomic and ErrorText is replaced
 // whole under a lock, so that any thread may read them at any time. The preference store
 // is main-thread only: threads never save stamps, they leave that to the caller
 // (PrefsNeedSaving).
@@ -33,10 +35,10 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/core/fields.h"
 #include "platform/net/http_credentials.h"
+#include "platform/store/files.h"
 
 namespace vistel {
 
@@ -114,16 +116,25 @@ public:
     // first (SavePendingPrefs), so it is never taken for one without stamps. Main thread.
     // Does nothing while a download runs.
     void CheckCache();
-    // Starts a download thread, unless the file is cached or loading (then false, nothing
-    // done). sync false: true at once. sync true: waits for the thread and returns whether
-    // it ended without a final failure. Main thread or a loader thread. `credentials`
-    // answer the server's Basic challenge (none: the server gets no credentials).
-    bool Download(bool sync, std::optional<HttpCredentials> credentials);
+    // Starts a download, unless the file is cached or loading (then false, nothing done).
+    // sync false: queued for a download worker, true at once. sync true: runs on the calling
+    // thread and returns whether it ended without a final failure. Main thread (sync false)
+    // or a loader thread. `credentials` answer the server's Basic challenge (none: the server
+    // gets no credentials). `flush`: Yes puts the copy on the disk before it replaces the
+    // cached one; No leaves that to the caller, which flushes a batch of files at once
+    // (FlushGroup) and then calls DataFlushed: until then the stamps wait (see SavePendingPrefs).
+    bool Download(bool sync, std::optional<HttpCredentials> credentials, FlushToDisk flush = FlushToDisk::Yes);
     // Stores the stamps of the file (main thread).
     void SavePrefs();
     // SavePrefs when a download has cached the file since its stamps were last saved
-    // (PrefsNeedSaving), then clears the flag. Main thread.
+    // (PrefsNeedSaving), then clears the flag; not before the copy's data is on the disk
+    // (AwaitsFlush), so that stamps never describe bytes a power loss could still take.
+    // Main thread.
     void SavePendingPrefs();
+    // A download without its flush cached the file; its data is not known to be on the disk.
+    bool AwaitsFlush() const { return m_awaitsFlush.load(); }
+    // The caller of Download(…, FlushToDisk::No) has flushed the copy. Any thread.
+    void DataFlushed() { m_awaitsFlush = false; }
 
     // A 32-bit stamp in the preference store: Base64 of its four bytes, little-endian.
     static uint32_t GetUint(const std::string& key);
@@ -165,13 +176,12 @@ private:
     void RefuseFilename(const char* operation);
     // GetUint of a stored key; none when the key is not stored.
     static std::optional<uint32_t> StoredUint(const std::string& key);
+    friend struct DownloadWorkers;
 
     static std::atomic<uint64_t> s_completedFiles, s_completedBytes;
     mutable std::mutex m_errorMutex;
     std::optional<std::string> m_errorText;
-    // The thread of the last Download(false); joined before the next one and on destruction.
-    std::mutex m_threadMutex;
-    std::thread m_thread;
+    std::atomic<bool> m_awaitsFlush{false};
     // Ends the running download (guarded by the class-wide download lock).
     // Made for each download: a record that never downloads (most of a long list) allocates nothing here.
     std::stop_source m_stop{std::nostopstate};

@@ -1,5 +1,7 @@
-// VistelDataFile: the download thread, its retry rules and the class-wide download bookkeeping.
+// VistelDataFile: the download, its retry rules, the download workers and the class-wide
+// download bookkeeping.
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <set>
 #include <span>
@@ -32,13 +34,21 @@ struct LocalFile {
     std::optional<Stamps> committed;  // what the last of them put in place
 };
 
+// Downloads of Download(false) run on this many threads at most; more wait in order.
+constexpr size_t kWorkers = 8;
+
 // Kept for the life of the process (never destroyed), so that a thread still running at
 // exit never meets a destroyed lock.
 struct Downloads {
     std::mutex mutex;
     std::condition_variable_any changed;
-    int running = 0;
-    std::set<VistelDataFile*> active;  // records whose download runs; their m_stop is guarded here
+    int running = 0;                   // downloads queued or running
+    std::set<VistelDataFile*> active;  // records whose download is queued or runs; their m_stop is guarded here
+    // Download(false) jobs not yet taken by a worker, and the workers (started as needed).
+    std::deque<std::pair<VistelDataFile*, std::function<void()>>> queue;
+    std::vector<std::thread> workers;
+    size_t idleWorkers = 0;
+    bool stopWorkers = false;
     std::map<std::string, LocalFile> locals;  // by local path, while a download uses it
     std::atomic<int> retryPauseMs{1000};
     std::atomic<int> responseTimeoutMs{5000};
@@ -107,7 +117,55 @@ struct VistelDataFile::Job {
     std::string local;
     std::string cacheDir;
     std::optional<HttpCredentials> credentials;
+    FlushToDisk flush = FlushToDisk::Yes;
     std::stop_token stop;
+};
+
+// The fixed set of threads that run the downloads of Download(false).
+struct DownloadWorkers {
+    static void Run(Downloads& d) {
+        std::unique_lock lock(d.mutex);
+        for (;;) {
+            ++d.idleWorkers;
+            d.changed.wait(lock, [&] { return d.stopWorkers || !d.queue.empty(); });
+            --d.idleWorkers;
+            if (d.stopWorkers) return;
+            auto job = std::move(d.queue.front().second);
+            d.queue.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // what it holds goes before the lock is taken again
+            lock.lock();
+        }
+    }
+    // Under d.mutex.
+    static void Enqueue(Downloads& d, VistelDataFile* f, std::function<void()> job) {
+        d.queue.emplace_back(f, std::move(job));
+        if (d.idleWorkers == 0 && d.workers.size() < kWorkers) d.workers.emplace_back([&d] { Run(d); });
+        d.changed.notify_all();
+    }
+    // Ends the workers once nothing is queued (tests, shutdown); they start again when needed.
+    static void Stop(Downloads& d) {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard lock(d.mutex);
+            d.stopWorkers = true;
+            d.changed.notify_all();
+            workers.swap(d.workers);
+        }
+        for (auto& w : workers) w.join();
+        std::lock_guard lock(d.mutex);
+        d.stopWorkers = false;
+    }
+    // A job of `f` still waiting for a worker, taken out of the queue (under d.mutex).
+    static bool Unqueue(Downloads& d, VistelDataFile* f) {
+        for (auto it = d.queue.begin(); it != d.queue.end(); ++it)
+            if (it->first == f) {
+                d.queue.erase(it);
+                return true;
+            }
+        return false;
+    }
 };
 
 void VistelDataFile::FinalFailure(std::string text) {
@@ -117,15 +175,19 @@ void VistelDataFile::FinalFailure(std::string text) {
 }
 
 VistelDataFile::~VistelDataFile() {
-    {
-        std::lock_guard lock(D().mutex);
-        m_stop.request_stop();
+    Downloads& d = D();
+    std::unique_lock lock(d.mutex);
+    m_stop.request_stop();
+    if (DownloadWorkers::Unqueue(d, this)) {
+        d.active.erase(this);
+        --d.running;
+        d.changed.notify_all();
     }
-    std::lock_guard lock(m_threadMutex);
-    if (m_thread.joinable()) m_thread.join();
+    // A download of this record that runs now ends at its next step.
+    d.changed.wait(lock, [&] { return !d.active.count(this); });
 }
 
-bool VistelDataFile::Download(bool sync, std::optional<HttpCredentials> credentials) {
+bool VistelDataFile::Download(bool sync, std::optional<HttpCredentials> credentials, FlushToDisk flush) {
     if (IsCached.load()) return false;
     if (!HasSafeFilename()) {
         if (!IsLoading.load()) RefuseFilename("Download");
@@ -139,13 +201,12 @@ bool VistelDataFile::Download(bool sync, std::optional<HttpCredentials> credenti
     job.local = LocalFilename();
     job.cacheDir = VistelAssetLoader::LocalDataRoot();
     job.credentials = std::move(credentials);
-    {
-        std::lock_guard lock(d.mutex);
-        m_stop = std::stop_source();
-        job.stop = m_stop.get_token();
-        d.active.insert(this);
-        ++d.running;
-    }
+    job.flush = flush;
+    std::unique_lock lock(d.mutex);
+    m_stop = std::stop_source();
+    job.stop = m_stop.get_token();
+    d.active.insert(this);
+    ++d.running;
     auto body = [this, job = std::move(job)] {
         DownloadThread(job);
         Downloads& d = D();
@@ -154,25 +215,22 @@ bool VistelDataFile::Download(bool sync, std::optional<HttpCredentials> credenti
         --d.running;
         d.changed.notify_all();
     };
+    if (sync) {
+        lock.unlock();
+        body();
+        return !ErrorText().has_value();
+    }
     try {
-        if (sync) {
-            std::thread(std::move(body)).join();
-            return !ErrorText().has_value();
-        }
-        std::lock_guard lock(m_threadMutex);
-        // The previous thread has cleared IsLoading, so it is at most returning.
-        if (m_thread.joinable()) m_thread.join();
-        m_thread = std::thread(std::move(body));
+        DownloadWorkers::Enqueue(d, this, std::move(body));
         return true;
     } catch (const std::exception& e) {
-        {
-            std::lock_guard lock(d.mutex);
-            d.active.erase(this);
-            --d.running;
-            d.changed.notify_all();
-        }
+        DownloadWorkers::Unqueue(d, this);
+        d.active.erase(this);
+        --d.running;
+        d.changed.notify_all();
+        lock.unlock();
         FinalFailure(Format("Error downloading {0}: {1}", filename, e.what()));
-        Log::Error("VistelDataFile.Download: cannot start a thread: {0}", e.what());
+        Log::Error("VistelDataFile.Download: cannot start a download worker: {0}", e.what());
         return false;
     }
 }
@@ -185,8 +243,10 @@ void VistelDataFile::DownloadThread(const Job& job) {
         IsWaiting = false;
         IsLoading = false;
     };
-    // The copy is whole: its stamps are due before anyone can see it cached.
+    // The copy is whole: its stamps are due before anyone can see it cached (and wait for
+    // the caller's flush when this download did not flush it).
     auto cached = [&] {
+        if (job.flush == FlushToDisk::No) m_awaitsFlush = true;
         PrefsNeedSaving = true;
         IsCached = true;
         IsLoading = false;
@@ -224,7 +284,10 @@ void VistelDataFile::DownloadThread(const Job& job) {
         }
     }
 
-    std::vector<char> chunk;
+    // One buffer per thread for all its downloads, not cleared: only what a read filled is used.
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer) buffer.reset(new char[kChunk]);
+    char* const chunk = buffer.get();
     int attempt = 0;
     for (;;) {
         if (job.stop.stop_requested()) return aborted();
@@ -277,14 +340,13 @@ void VistelDataFile::DownloadThread(const Job& job) {
         if (auto made = Files::MakeDirs(job.cacheDir); !made) return fail(made.error());
         auto out = AtomicFile::Create(job.local);
         if (!out) return fail(out.error());
-        chunk.resize(kChunk);
         bool end = false;
         std::string readError;
         while (!end && readError.empty()) {
             size_t filled = 0;
             // Fill one chunk; stop early once the body is already longer than the file.
             while (filled < kChunk && downloadedBytes.load() + filled <= size) {
-                auto n = response.Read(std::span<char>(chunk.data() + filled, kChunk - filled));
+                auto n = response.Read(std::span<char>(chunk + filled, kChunk - filled));
                 if (!n) {
                     readError = n.error();
                     break;
@@ -296,7 +358,8 @@ void VistelDataFile::DownloadThread(const Job& job) {
                 filled += *n;
             }
             if (filled > 0) {
-                if (auto w = out->Write(std::string_view(chunk.data(), filled)); !w) return fail(w.error());
+                if (auto w = out->Write(std::string_view(chunk, filled)); !w) return fail(w.error());
+                // A flush (of the commit, or of the batch) then waits only for the last piece.
                 out->StartWriteback();
             }
             downloadedBytes += filled;
@@ -312,7 +375,7 @@ void VistelDataFile::DownloadThread(const Job& job) {
             continue;
         }
         if (downloadedBytes.load() == size) {
-            if (auto committed = out->Commit(); !committed) return fail(committed.error());
+            if (auto committed = out->Commit(job.flush); !committed) return fail(committed.error());
             claim.SetCommitted(stamps);
             s_completedFiles.fetch_add(1);
             s_completedBytes.fetch_add(size);
@@ -361,6 +424,7 @@ bool VistelDataFile::AbortDownloads(std::chrono::milliseconds deadline) {
 
 void VistelDataFile::ResetStatics() {
     if (!AbortDownloads()) Log::Error("VistelDataFile.ResetStatics: downloads still running after 10 s");
+    DownloadWorkers::Stop(D());
     Downloads& d = D();
     d.retryPauseMs = 1000;
     d.responseTimeoutMs = 5000;

@@ -577,6 +577,35 @@ TEST_F(VistelDataFileTest, AnAbandonedStalledDownloadLeavesNothingThatOfflineChe
     EXPECT_EQ(DataFolderEntries(), (std::vector<std::string>{"vistel"}));
 }
 
+TEST_F(VistelDataFileTest, ACopyCachedWithoutItsFlushKeepsItsStampsBackUntilItIsFlushed) {
+    const std::string content = Pattern(300000, 8);
+    auto f = Listed("batch.png", content);
+    ASSERT_TRUE(f->Download(true, std::nullopt, FlushToDisk::No));
+    ASSERT_TRUE(f->IsCached.load());
+    EXPECT_TRUE(f->AwaitsFlush());
+    EXPECT_TRUE(f->PrefsNeedSaving.load());
+
+    f->SavePendingPrefs();
+    EXPECT_FALSE(Prefs::HasKey(f->PrefChecksumKey())) << "no stamps before the data is on the disk";
+    // A cache check meanwhile (a restarted batch) keeps the fresh copy.
+    f->CheckCache();
+    EXPECT_TRUE(f->IsCached.load());
+    EXPECT_EQ(Read(f->LocalFilename()), content);
+
+    f->DataFlushed();
+    f->SavePendingPrefs();
+    EXPECT_TRUE(Prefs::HasKey(f->PrefChecksumKey()));
+    EXPECT_FALSE(f->PrefsNeedSaving.load());
+    auto again = Listed("batch.png", content);
+    again->CheckCache();
+    EXPECT_TRUE(again->IsCached.load()) << "a later start finds it current";
+
+    // A download that flushes its own copy lets its stamps be saved at once.
+    auto single = Listed("single.png", Pattern(1000, 9));
+    ASSERT_TRUE(single->Download(true, std::nullopt));
+    EXPECT_FALSE(single->AwaitsFlush());
+}
+
 // Run only as the child of the next test: downloads until it is killed.
 TEST(VistelDataFileChild, DownloadUntilKilled) {
     const char* root = std::getenv("VISTEL_CHILD_CACHE");
@@ -590,7 +619,8 @@ TEST(VistelDataFileChild, DownloadUntilKilled) {
     f->slug = "movie";
     f->path = "prod/movie.mp4";
     f->size = uint32_t(std::atoll(std::getenv("VISTEL_CHILD_SIZE")));
-    f->Download(true, std::nullopt);
+    // As a batch downloads: no flush of its own.
+    f->Download(true, std::nullopt, FlushToDisk::No);
     FAIL() << "the download should have stalled until the process was killed";
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <csignal>
@@ -222,6 +223,29 @@ void AtomicFile::Discard() {
     if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
     if (!m_temp.empty()) ::unlink(m_temp.c_str());
     m_temp.clear();
+}
+
+void FlushGroup::Add(const std::string& path, uint64_t bytes) {
+    m_paths.push_back(path);
+    m_bytes += bytes;
+}
+
+Result<void> FlushGroup::Flush() {
+    std::string error;
+    std::vector<std::string> folders;
+    for (const std::string& path : m_paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if ((fd < 0 || ::fdatasync(fd) != 0) && error.empty()) error = Errno("cannot flush", path);
+        if (fd >= 0) ::close(fd);
+        std::string dir = fs::path(path).parent_path().string();
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(std::move(dir));
+    }
+    // The renames that put the files in place.
+    for (const std::string& dir : folders) FlushFolderOf(Files::Join(dir.empty() ? "." : dir, "x"));
+    m_paths.clear();
+    m_bytes = 0;
+    if (!error.empty()) return Fail(error);
+    return Ok();
 }
 
 bool Files::IsPlainName(std::string_view name) {

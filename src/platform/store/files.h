@@ -4,10 +4,31 @@
 // Writing a file that must never be seen half-written goes one way in the whole code base:
 // AtomicFile (or WriteAtomic for a text at hand), which writes a temporary file of its own
 // next to the target and renames it into place when complete.
+//
+// Durability of the content cache (why a cached file needs no flush of its own):
+// - A killed process never leaves a file that a cache check accepts: the bytes go to a
+//   temporary name, and only a whole file (its length equal to the listed size) is renamed
+//   into place. The kernel keeps what was written, so a killed writer loses nothing that
+//   was renamed. Temporary files of dead writers are removed at start (RemoveStaleTemps).
+// - A power loss is different: without a flush, nothing orders the file's data against the
+//   rename or against the stamps the preference store saves. Online, a file shorter than
+//   its listed size is refused by the cache check; but a file system may keep a file's
+//   length and lose its data (ext4 with data=writeback, and file systems that persist an
+//   inode before its blocks, as phones' f2fs can), leaving a full-length file of stale or
+//   zero bytes, which the cache check accepts once its stamps are stored, and an offline
+//   start accepts whatever its stamps.
+// - Hence the rule: a cached file's stamps are saved only once its data is on the disk. A
+//   batch of downloads commits its files without a flush each and flushes them together
+//   (FlushGroup: at its end, and after every 64 MiB) before it lets their stamps be saved;
+//   a single download flushes its own file before the rename. A power loss before a batch's
+//   flush leaves at most files whose stamps are not stored: an online check removes and
+//   fetches them again; an offline start, which takes any local copy as it is, could take
+//   one of them, but only if the power failed during that batch.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/result.h"
 
@@ -51,6 +72,23 @@ private:
     int m_fd = -1;
     uint64_t m_written = 0;
     uint64_t m_writebackFrom = 0;
+};
+
+// Files committed with FlushToDisk::No, made durable together: each file's data, then each
+// folder holding them once. Used by one thread at a time.
+class FlushGroup {
+public:
+    void Add(const std::string& path, uint64_t bytes);
+    size_t files() const { return m_paths.size(); }
+    uint64_t bytes() const { return m_bytes; }
+    // Flushes every file added since the last Flush, and their folders; the group is empty
+    // afterwards. A failure names the first file that could not be flushed (the others were
+    // flushed all the same).
+    [[nodiscard]] Result<void> Flush();
+
+private:
+    std::vector<std::string> m_paths;
+    uint64_t m_bytes = 0;
 };
 
 struct Files {
