@@ -114,6 +114,17 @@ std::string AssetList(const std::vector<CatalogueFile>& files) {
 
 std::string ProductName(int i) { return "prod" + Number(i + 1, 2); }
 
+Catalogue MakeStartCatalogue(int products, int totalFiles, const std::string& version) {
+    Catalogue c = MakeCatalogue(products, 2 + 2 * products, version);
+    for (int i = 0; c.files.size() < size_t(totalFiles); ++i) {
+        const std::string prod = products ? ProductName(i % products) : "media";
+        c.files.push_back({prod + "/collection_" + Number(i, 5) + ".json", "{\"strings\":[" + Strings(prod + ".c" + std::to_string(i), 8) + "]}"});
+    }
+    c.startFiles = int(c.files.size());
+    c.assetList = AssetList(c.files);
+    return c;
+}
+
 Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version) {
     Catalogue c;
     c.files.push_back({"config_vistel.json", MainConfig(products, version)});

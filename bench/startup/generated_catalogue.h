@@ -28,6 +28,10 @@ struct Catalogue {
 // media files are tiny: a warm start never fetches them, it only lists them.
 Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version = "4.1.2");
 
+// The same with every further file a configuration document of the start-up batch
+// ("prodNN/collection_NNNNN.json", a few KB each): a cold start fetches all `totalFiles`.
+Catalogue MakeStartCatalogue(int products, int totalFiles, const std::string& version = "4.1.2");
+
 // The product identifier of index i (0-based): "prod01", "prod02", ...
 std::string ProductName(int i);
 

@@ -25,6 +25,8 @@ std::optional<int> ChildServer::ServeIfChild(int argc, char** argv) {
     devserver::Options options;
     options.root = root;
     options.tlsDir = root + "/tls";
+    // One connection carries a whole run of requests, for the program and for its reference.
+    options.keepAliveRequests = 1000000;
     auto server = devserver::DevServer::Start(options);
     if (!server) {
         std::fprintf(stderr, "server: %s\n", server.error().c_str());

@@ -1,7 +1,8 @@
 #pragma once
 // A development TLS server in a child process: the benchmark program run again as
 // "PROGRAM --serve ROOT PORTFILE", so that the server's CPU time is not counted as the
-// benchmark's. The child serves until its standard input closes.
+// benchmark's. The child serves until its standard input closes, and keeps a connection for
+// any number of requests.
 //
 //     int main(int argc, char** argv) {
 //         if (auto code = bench::ChildServer::ServeIfChild(argc, argv)) return *code;

@@ -198,6 +198,7 @@ void VistelAssetLoader::Start() {
 
 void VistelAssetLoader::Update() {
     if (m_isSecondInstance) return;
+    SaveDueStamps();
     DownloadStep();
 }
 
@@ -281,6 +282,11 @@ bool VistelAssetLoader::ParseAssetListAndLoad(const std::string& txt) {
 
 void VistelAssetLoader::ResetStatics() {
     if (!WaitForBatchThreads(10000)) Log::Error("VistelAssetLoader.ResetStatics: batch threads still running after 10 s");
+    BackgroundFlush::ResetStatics();
+    {
+        std::lock_guard lock(s_stampsMutex);
+        s_stampsDue.clear();
+    }
     s_instance.reset();
     Assets.reset();
     loadedList = false;

@@ -168,7 +168,11 @@ public:
     // Scene archive downloads answer the server's challenge with the prompt's credentials.
     static void UseCredentialsForSceneArchives();
 
-    // Waits for the batch threads (shutdown and tests); false at the deadline.
+    // Files a batch fetched whose flush has finished (handed over by the flush thread): their
+    // stamps are saved on the main thread, in the next frame. Any thread.
+    static void StampsDue(std::vector<std::shared_ptr<VistelDataFile>> files);
+    // Waits for the batch threads (shutdown and tests), and for the flush of what they
+    // fetched; false at the deadline.
     [[nodiscard]] static bool WaitForBatchThreads(int timeoutMs);
     // Batch threads that have not ended yet.
     static int RunningBatchThreads() { return s_runningBatches.load(); }
@@ -182,6 +186,9 @@ protected:
 private:
     // The per-frame step of the downloads.
     void DownloadStep();
+    static void SaveDueStamps();
+    static std::mutex s_stampsMutex;
+    static std::vector<std::shared_ptr<VistelDataFile>> s_stampsDue;
     static void StartBatchThread(std::function<void()> body);
     // CheckCache of every file a batch is about; the sum of the sizes of those in it.
     static uint64_t CheckBatchCache(const std::function<bool(const VistelDataFile&)>& listed);

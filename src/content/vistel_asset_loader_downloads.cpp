@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "content/vistel_asset_loader.h"
 
@@ -15,6 +16,7 @@
 #include "i18n/vistel_text.h"
 #include "platform/core/background.h"
 #include "platform/log/log.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/text.h"
 
 namespace vistel {
@@ -36,12 +38,18 @@ bool FetchForBatch(const std::shared_ptr<VistelDataFile>& f) {
     return f->IsCached.load();
 }
 
-// The copies a batch has fetched without a flush each: put on the disk together, then
-// their stamps may be saved. Flushed after every kFlushBytes, and whenever the batch stops.
+// The copies a batch has fetched without a flush each: handed to the flush thread together
+// (after every kFlushBytes, and whenever the batch stops); once on the disk, their stamps may
+// be saved. The start-up batch waits for the last flush before it reports its end, so that
+// the configuration is read only once every stamp can be stored; a folder batch does not.
 class BatchFlush {
 public:
     static constexpr uint64_t kFlushBytes = uint64_t(64) << 20;
-    ~BatchFlush() { Flush(); }
+    explicit BatchFlush(bool waitAtEnd) : m_waitAtEnd(waitAtEnd) {}
+    ~BatchFlush() {
+        Flush();
+        if (m_waitAtEnd) BackgroundFlush::Wait(std::chrono::minutes(10));
+    }
     void Fetched(const std::shared_ptr<VistelDataFile>& f) {
         if (!f->AwaitsFlush()) return;
         m_group.Add(f->LocalFilename(), f->size);
@@ -50,16 +58,16 @@ public:
     }
     void Flush() {
         if (m_files.empty()) return;
-        if (auto flushed = m_group.Flush(); !flushed) {
-            // Their stamps stay unsaved: the next online start fetches them again.
-            Log::Error("VistelAssetLoader: {0}", flushed.error());
-        } else {
-            for (auto& f : m_files) f->DataFlushed();
-        }
-        m_files.clear();
+        BackgroundFlush::Submit(std::exchange(m_group, {}), [files = std::exchange(m_files, {})](bool flushed) mutable {
+            // Not flushed: their stamps stay unsaved and the next online start fetches them again.
+            if (!flushed) return Log::Error("VistelAssetLoader: the downloaded files could not be flushed to the disk");
+            for (auto& f : files) f->DataFlushed();
+            VistelAssetLoader::StampsDue(std::move(files));
+        });
     }
 
 private:
+    const bool m_waitAtEnd;
     FlushGroup m_group;
     std::vector<std::shared_ptr<VistelDataFile>> m_files;
 };
@@ -67,6 +75,24 @@ private:
 }  // namespace
 
 std::atomic<int> VistelAssetLoader::s_runningBatches{0};
+std::mutex VistelAssetLoader::s_stampsMutex;
+std::vector<std::shared_ptr<VistelDataFile>> VistelAssetLoader::s_stampsDue;
+
+void VistelAssetLoader::StampsDue(std::vector<std::shared_ptr<VistelDataFile>> files) {
+    std::lock_guard lock(s_stampsMutex);
+    for (auto& f : files) s_stampsDue.push_back(std::move(f));
+}
+
+void VistelAssetLoader::SaveDueStamps() {
+    std::vector<std::shared_ptr<VistelDataFile>> due;
+    {
+        std::lock_guard lock(s_stampsMutex);
+        if (s_stampsDue.empty()) return;
+        due.swap(s_stampsDue);
+    }
+    Prefs::Batch batch;
+    for (auto& f : due) f->SavePendingPrefs();
+}
 std::mutex VistelAssetLoader::s_batchMutex;
 uint64_t VistelAssetLoader::s_startupBatch = 0;
 
@@ -85,7 +111,7 @@ void VistelAssetLoader::RunBatch(const std::shared_ptr<VistelDataList>& list, co
         std::lock_guard lock(s_batchMutex);
         return folder || batch == s_startupBatch;
     };
-    BatchFlush flush;  // before the batch reports its end, whichever way it returns
+    BatchFlush flush(!folder);  // before the batch reports its end, whichever way it returns
     for (auto& f : list->assets) {
         bool member = folder ? InFolderBatch(*f, *folder) : InStartupBatch(*f);
         if (!member || f->IsCached.load()) continue;
@@ -137,7 +163,8 @@ bool VistelAssetLoader::WaitForBatchThreads(int timeoutMs) {
     }
     for (auto& t : threads)
         if (t.joinable()) t.join();
-    return true;
+    return BackgroundFlush::Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
 }
 
 uint64_t VistelAssetLoader::NewStartupBatch() {
@@ -169,9 +196,12 @@ void VistelAssetLoader::DownloadStep() {
     // Stamps of the files cached since the last frame, and the bytes so far. Saved also
     // while a failure waits for the prompt: what was fetched meanwhile stays fetched.
     uint64_t sum = 0;
-    for (auto& f : Assets->assets) {
-        f->SavePendingPrefs();
-        sum += f->DownloadedBytes();
+    {
+        Prefs::Batch batch;  // every stamp of the frame in one write
+        for (auto& f : Assets->assets) {
+            f->SavePendingPrefs();
+            sum += f->DownloadedBytes();
+        }
     }
     // A file refused for good: the prompt, whose continue restarts the batch.
     if (assetsError) {

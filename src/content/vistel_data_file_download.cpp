@@ -359,8 +359,9 @@ void VistelDataFile::DownloadThread(const Job& job) {
             }
             if (filled > 0) {
                 if (auto w = out->Write(std::string_view(chunk, filled)); !w) return fail(w.error());
-                // A flush (of the commit, or of the batch) then waits only for the last piece.
-                out->StartWriteback();
+                // A large file goes to the disk as it comes, so that its flush (of the commit, or
+                // of the batch) waits only for the last piece; a small one is left to the flush.
+                if (filled == kChunk) out->StartWriteback();
             }
             downloadedBytes += filled;
             std::this_thread::yield();

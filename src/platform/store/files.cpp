@@ -1,5 +1,7 @@
 #include "platform/store/files.h"
 
+#include "platform/core/background.h"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -10,6 +12,10 @@
 #include <cctype>
 #include <csignal>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -231,12 +237,21 @@ void FlushGroup::Add(const std::string& path, uint64_t bytes) {
 }
 
 Result<void> FlushGroup::Flush() {
+    constexpr size_t kManyFiles = 32;
     std::string error;
     std::vector<std::string> folders;
-    for (const std::string& path : m_paths) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if ((fd < 0 || ::fdatasync(fd) != 0) && error.empty()) error = Errno("cannot flush", path);
+    bool wholeFileSystem = false;
+    if (m_paths.size() >= kManyFiles) {
+        const int fd = ::open(m_paths.front().c_str(), O_RDONLY | O_CLOEXEC);
+        wholeFileSystem = fd >= 0 && ::syncfs(fd) == 0;
         if (fd >= 0) ::close(fd);
+    }
+    for (const std::string& path : m_paths) {
+        if (!wholeFileSystem) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if ((fd < 0 || ::fdatasync(fd) != 0) && error.empty()) error = Errno("cannot flush", path);
+            if (fd >= 0) ::close(fd);
+        }
         std::string dir = fs::path(path).parent_path().string();
         if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(std::move(dir));
     }
@@ -246,6 +261,71 @@ Result<void> FlushGroup::Flush() {
     m_bytes = 0;
     if (!error.empty()) return Fail(error);
     return Ok();
+}
+
+namespace {
+
+struct Flusher {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::pair<FlushGroup, std::function<void(bool)>>> queue;
+    int busy = 0;  // groups queued or being flushed
+    bool stop = false;
+    std::thread thread;
+    std::optional<BackgroundWork::Scope> work;
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || !queue.empty(); });
+            if (queue.empty()) return;
+            auto [group, then] = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            const bool flushed = bool(group.Flush());
+            if (then) then(flushed);
+            lock.lock();
+            if (--busy == 0) work.reset();
+            changed.notify_all();
+        }
+    }
+};
+
+Flusher& F() {
+    static Flusher* f = new Flusher;  // never destroyed: the thread may outlive static destruction
+    return *f;
+}
+
+}  // namespace
+
+void BackgroundFlush::Submit(FlushGroup group, std::function<void(bool flushed)> then) {
+    Flusher& f = F();
+    std::lock_guard lock(f.mutex);
+    if (f.busy++ == 0) f.work.emplace();
+    f.queue.emplace_back(std::move(group), std::move(then));
+    if (!f.thread.joinable()) f.thread = std::thread([&f] { f.Run(); });
+    f.changed.notify_all();
+}
+
+bool BackgroundFlush::Wait(std::chrono::milliseconds deadline) {
+    Flusher& f = F();
+    std::unique_lock lock(f.mutex);
+    return f.changed.wait_for(lock, deadline, [&] { return f.busy == 0; });
+}
+
+void BackgroundFlush::ResetStatics() {
+    Flusher& f = F();
+    std::thread thread;
+    {
+        std::unique_lock lock(f.mutex);
+        f.changed.wait(lock, [&] { return f.busy == 0; });
+        f.stop = true;
+        f.changed.notify_all();
+        thread = std::move(f.thread);
+    }
+    if (thread.joinable()) thread.join();
+    std::lock_guard lock(f.mutex);
+    f.stop = false;
 }
 
 bool Files::IsPlainName(std::string_view name) {

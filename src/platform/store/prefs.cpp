@@ -34,10 +34,12 @@ struct Db {
     std::thread::id owner;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
+    int batchDepth = 0;
 
     ~Db() { Close(); }
     void Close() {
         cache.clear();
+        batchDepth = 0;
         for (auto* s : {put, del})
             if (s) sqlite3_finalize(s);
         put = del = nullptr;
@@ -187,6 +189,18 @@ void Prefs::DeleteAll() {
 void Prefs::Save() {
     Db& d = Ready();
     if (d.db) sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+Prefs::Batch::Batch() {
+    Db& d = Ready();
+    if (d.batchDepth++ == 0 && d.db) Exec(d.db, "BEGIN;");
+}
+
+Prefs::Batch::~Batch() {
+    Db& d = D();
+    if (d.batchDepth == 0 || --d.batchDepth > 0 || !d.db) return;
+    std::string error;
+    if (!Exec(d.db, "COMMIT;", &error)) Log::Error("Prefs: cannot commit: {0}", error);
 }
 
 std::vector<Prefs::Entry> Prefs::All() {

@@ -41,6 +41,17 @@ public:
     };
     // Every stored key, sorted.
     static std::vector<Entry> All();
+
+    // Writes made while one lives are committed together when the outermost one ends (one
+    // write to the database instead of one per Set: thousands of stamps in one frame).
+    // Reads see them at once. Main thread.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 };
 
 }  // namespace vistel
