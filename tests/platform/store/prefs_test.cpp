@@ -50,6 +50,46 @@ TEST_F(Store, ValuesSurviveReopeningTheDatabase) {
     EXPECT_EQ(all[0].key, "CountlyOptOut");
 }
 
+TEST_F(Store, WritesOfABatchAreReadAtOnceAndStoredTogetherAtItsEnd) {
+    std::string db = (dir / "prefs.db").string();
+    ASSERT_TRUE(Prefs::Open(db));
+    {
+        Prefs::Batch outer;
+        for (int i = 0; i < 500; ++i) Prefs::SetString("checksum" + std::to_string(i), std::to_string(i));
+        {
+            Prefs::Batch inner;
+            Prefs::SetInt("n", 7);
+        }
+        EXPECT_EQ(Prefs::GetString("checksum42"), "42") << "read back inside the batch";
+        EXPECT_EQ(Prefs::GetInt("n"), 7);
+    }
+    Prefs::SetString("after", "yes");  // written through again
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(db));
+    EXPECT_EQ(Prefs::GetString("checksum499"), "499");
+    EXPECT_EQ(Prefs::GetInt("n"), 7);
+    EXPECT_EQ(Prefs::GetString("after"), "yes");
+}
+
+// A process killed inside a batch leaves none of its writes: the store as before it began.
+TEST_F(Store, AProcessKilledInsideABatchLeavesTheStoreAsBeforeIt) {
+    std::string db = (dir / "prefs.db").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!Prefs::Open(db)) ::_exit(2);
+        Prefs::SetString("before", "kept");
+        Prefs::Batch batch;
+        Prefs::SetString("inside", "lost");
+        ::_exit(0);  // as if killed: the batch never ends
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(Prefs::Open(db));
+    EXPECT_EQ(Prefs::GetString("before"), "kept");
+    EXPECT_FALSE(Prefs::HasKey("inside"));
+}
+
 TEST_F(Store, AKeyHoldsOneKindOfValue) {
     ASSERT_TRUE(Prefs::Open((dir / "p.db").string()));
     Prefs::SetInt("n", 5);
