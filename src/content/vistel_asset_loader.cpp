@@ -221,11 +221,13 @@ Routine VistelAssetLoader::GetAssetList() {
         auto request = WebRequest::Get(ApiEndpoint() + assetListFilename, std::move(headers));
         co_await request;
         if (request->success()) {
-            std::string text = request->text();
+            // The list's text is held once: taken from the request, read in place, then kept
+            // by the preference store (or dropped when the store holds it already).
+            std::string text = request->TakeText();
             if (ParseAssetListAndLoad(text)) {
                 Log::Info("VistelAssetLoader pref cached.");
                 // A warm start usually gets the list it already has: no write then.
-                if (Prefs::GetString(ConfigPrefKey) != text) Prefs::SetString(ConfigPrefKey, text);
+                if (!Prefs::HoldsString(ConfigPrefKey, text)) Prefs::KeepString(ConfigPrefKey, std::move(text));
             }
         } else {
             Log::Warning(request->error());
@@ -233,7 +235,8 @@ Routine VistelAssetLoader::GetAssetList() {
         }
         request->Dispose();
     } else if (Prefs::HasKey(ConfigPrefKey)) {
-        ParseAssetListAndLoad(Prefs::GetString(ConfigPrefKey));
+        std::string stored = Prefs::GetString(ConfigPrefKey);
+        ParseAssetListAndLoad(stored);
     } else {
         Log::Error("VistelAssetLoader pref not cached.");
         ClearLoaderTexts();
@@ -248,12 +251,12 @@ Routine VistelAssetLoader::GetAssetList_WaitForPassword(int64_t code) {
     StartCoroutine(GetAssetList());
 }
 
-bool VistelAssetLoader::ParseAssetListAndLoad(const std::string& txt) {
+bool VistelAssetLoader::ParseAssetListAndLoad(std::string& txt) {
     bool result = false;
     try {
         // 1. The list, replacing the last one only once it has been read.
         auto list = std::make_shared<VistelDataList>();
-        if (auto read = ReadJsonInto(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
+        if (auto read = ReadJsonIntoInPlace(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
         Assets = list;
         // 2. How many files it lists.
         ClearLoaderTexts();

@@ -126,7 +126,8 @@ public:
     void LoaderCanvasFade_OnHide();
     Routine GetAssetList();
     Routine GetAssetList_WaitForPassword(int64_t code);
-    bool ParseAssetListAndLoad(const std::string& txt);
+    // Reads `txt` in place (it may gain room past its end; its content stays).
+    bool ParseAssetListAndLoad(std::string& txt);
 
     // ---- downloads and progress ----
     // `batch`: the start-up batch it runs (NewStartupBatch).

@@ -681,10 +681,24 @@ void Aim::On(std::string_view n, X& x) {
 
 }  // namespace
 
-Result<void> ReadJsonRecord(std::string_view text, StructAccess& root, JsonFieldFaults faults) {
+static_assert(JsonReadPadding >= simdjson::SIMDJSON_PADDING);
+
+namespace {
+Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable);
+}
+
+Result<void> ReadJsonRecord(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable) {
+    Result<void> read = ReadDocument(text, root, faults, readable);
+    json_detail::Release(text.size());
+    return read;
+}
+
+namespace {
+
+Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable) {
     od::parser& parser = json_detail::OnDemandParser();
     od::document doc;
-    if (auto e = parser.iterate(json_detail::PaddedCopy(text)).get(doc))
+    if (auto e = parser.iterate(json_detail::PaddedView(text, readable)).get(doc))
         return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));
     od::json_type type;
     if (auto e = doc.type().get(type)) return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));
@@ -704,5 +718,7 @@ Result<void> ReadJsonRecord(std::string_view text, StructAccess& root, JsonField
                             reader.refusedCount - reader.refused.size()));
     return Ok();
 }
+
+}  // namespace
 
 }  // namespace vistel

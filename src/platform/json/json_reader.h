@@ -45,14 +45,28 @@ namespace vistel {
 // What a member of the wrong type or out of range does.
 enum class JsonFieldFaults { KeepTheDefault, FailTheRead };
 
-// Reads `text` into the record behind `root`.
+// Reads `text` into the record behind `root`. `readable`: how many bytes from the start
+// of `text` may be read; at least JsonReadPadding past its end lets the reader work on the
+// text in place, else it reads a copy.
 Result<void> ReadJsonRecord(std::string_view text, StructAccess& root,
-                            JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault);
+                            JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault, size_t readable = 0);
+
+// Room past the end of a text for reading it in place.
+constexpr size_t JsonReadPadding = 64;
 
 template <HasFields T>
 Result<void> ReadJsonInto(std::string_view text, T& record, JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault) {
     fields_detail::StructAccessOf<T> access(record);
     return ReadJsonRecord(text, access, faults);
+}
+
+// The same on a text the caller owns, read in place: its capacity is made to hold
+// JsonReadPadding more bytes if it does not (long documents are best received that way).
+template <HasFields T>
+Result<void> ReadJsonIntoInPlace(std::string& text, T& record, JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault) {
+    if (text.capacity() < text.size() + JsonReadPadding) text.reserve(text.size() + JsonReadPadding);
+    fields_detail::StructAccessOf<T> access(record);
+    return ReadJsonRecord(text, access, faults, text.capacity());
 }
 
 template <HasFields T>

@@ -122,8 +122,10 @@ struct ValueWriter {
 
 Result<FieldValue> ParseJsonValue(std::string_view text) {
     auto doc = json_detail::ParseDocument(text);
-    if (doc.error()) return Fail(std::string("not valid JSON: ") + simdjson::error_message(doc.error()));
-    return Convert(doc.value_unsafe());
+    Result<FieldValue> out = doc.error() ? Result<FieldValue>(Fail(std::string("not valid JSON: ") + simdjson::error_message(doc.error())))
+                                         : Convert(doc.value_unsafe());
+    json_detail::Release(text.size());
+    return out;
 }
 
 void WriteJson(const FieldValue& value, JsonWriter& out, const JsonValueHook& hook) {

@@ -2,31 +2,61 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vistel::json_detail {
 
-simdjson::simdjson_result<simdjson::dom::element> ParseDocument(std::string_view text) {
-    text = SkipByteOrderMark(text);
-    thread_local simdjson::dom::parser parser;
-    return parser.parse(text.data(), text.size(), true);
+namespace {
+
+struct Buffers {
+    std::optional<simdjson::dom::parser> dom;
+    std::optional<simdjson::ondemand::parser> onDemand;
+    std::unique_ptr<char[]> padded;
+    size_t capacity = 0;
+};
+
+Buffers& B() {
+    thread_local Buffers b;
+    return b;
 }
 
-simdjson::padded_string_view PaddedCopy(std::string_view text) {
+}  // namespace
+
+simdjson::simdjson_result<simdjson::dom::element> ParseDocument(std::string_view text) {
     text = SkipByteOrderMark(text);
-    thread_local std::unique_ptr<char[]> buffer;
-    thread_local size_t capacity = 0;
-    if (!buffer || capacity < text.size()) {
-        capacity = text.size();
-        buffer.reset(new char[capacity + simdjson::SIMDJSON_PADDING]);
+    Buffers& b = B();
+    if (!b.dom) b.dom.emplace();
+    return b.dom->parse(text.data(), text.size(), true);
+}
+
+simdjson::padded_string_view PaddedView(std::string_view text, size_t readable) {
+    const size_t skipped = text.size();
+    text = SkipByteOrderMark(text);
+    readable = readable > skipped - text.size() ? readable - (skipped - text.size()) : 0;
+    if (readable >= text.size() + simdjson::SIMDJSON_PADDING) return simdjson::padded_string_view(text.data(), text.size(), readable);
+    Buffers& b = B();
+    if (!b.padded || b.capacity < text.size()) {
+        b.capacity = text.size();
+        b.padded.reset(new char[b.capacity + simdjson::SIMDJSON_PADDING]);
     }
-    std::memcpy(buffer.get(), text.data(), text.size());
-    std::memset(buffer.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
-    return simdjson::padded_string_view(buffer.get(), text.size(), text.size() + simdjson::SIMDJSON_PADDING);
+    std::memcpy(b.padded.get(), text.data(), text.size());
+    std::memset(b.padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+    return simdjson::padded_string_view(b.padded.get(), text.size(), text.size() + simdjson::SIMDJSON_PADDING);
 }
 
 simdjson::ondemand::parser& OnDemandParser() {
-    thread_local simdjson::ondemand::parser parser;
-    return parser;
+    Buffers& b = B();
+    if (!b.onDemand) b.onDemand.emplace();
+    return *b.onDemand;
+}
+
+void Release(size_t documentBytes) {
+    if (documentBytes <= kKeepBytes) return;
+    Buffers& b = B();
+    b.dom.reset();
+    b.onDemand.reset();
+    b.padded.reset();
+    b.capacity = 0;
 }
 
 }  // namespace vistel::json_detail

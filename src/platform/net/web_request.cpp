@@ -1,5 +1,7 @@
 #include "platform/net/web_request.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -65,7 +67,9 @@ bool Fetch(WebRequest::State& s, const std::string& url, HttpHeaders headers, co
     }
     HttpResponse& r = *got.response;
     std::string body;
-    if (auto len = r.contentLength(); len && *len <= options.maxBodyBytes) body.reserve(size_t(*len));
+    // A little room past the end: a JSON reader then reads the body where it is.
+    constexpr size_t kReadPadding = 64;
+    if (auto len = r.contentLength(); len && *len <= options.maxBodyBytes) body.reserve(size_t(*len) + kReadPadding);
     char piece[64 * 1024];
     for (;;) {
         auto n = r.Read(piece);
@@ -146,6 +150,7 @@ float WebRequest::progress() const {
 bool WebRequest::success() const { return isDone() && m_state && m_state->ok; }
 int64_t WebRequest::status() const { return isDone() && m_state ? m_state->status : 0; }
 const std::string& WebRequest::text() const { return isDone() && m_state ? m_state->text : kEmpty; }
+std::string WebRequest::TakeText() { return isDone() && m_state ? std::exchange(m_state->text, {}) : std::string(); }
 const std::string& WebRequest::error() const { return isDone() && m_state ? m_state->error : kEmpty; }
 const HttpHeaders& WebRequest::responseHeaders() const { return isDone() && m_state ? m_state->headers : kNoHeaders; }
 

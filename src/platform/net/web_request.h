@@ -53,6 +53,9 @@ public:
     bool success() const;
     int64_t status() const;
     const std::string& text() const;
+    // The body, moved out (text() is empty afterwards): for a long one that is kept. It has
+    // room for a reader's padding past its end (JsonReadPadding), so it is read in place.
+    std::string TakeText();
     const std::string& error() const;
     const HttpHeaders& responseHeaders() const;
     // The decoded image as a texture, made on the first call; null unless a texture request

@@ -122,7 +122,8 @@ Db& Ready() {
     return d;
 }
 
-void Bind(sqlite3_stmt* s, int i, std::string_view t) { sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_TRANSIENT); }
+// The bound text outlives the statement's step (it is reset right after): no copy is made.
+void Bind(sqlite3_stmt* s, int i, std::string_view t) { sqlite3_bind_text(s, i, t.data(), int(t.size()), SQLITE_STATIC); }
 
 const Row* Lookup(std::string_view key) {
     Db& d = Ready();
@@ -130,7 +131,7 @@ const Row* Lookup(std::string_view key) {
     return it == d.cache.end() ? nullptr : &it->second;
 }
 
-void Store(std::string_view key, bool isInt, std::string_view text, int64_t number) {
+void Store(std::string_view key, bool isInt, std::string_view text, int64_t number, std::string* owned = nullptr) {
     Db& d = Ready();
     if (!d.put) return;
     sqlite3_reset(d.put);
@@ -144,7 +145,9 @@ void Store(std::string_view key, bool isInt, std::string_view text, int64_t numb
     sqlite3_reset(d.put);
     Row& r = d.cache[std::string(key)];
     r.isInt = isInt;
-    r.text = isInt ? std::string() : std::string(text);
+    if (isInt) r.text.clear();
+    else if (owned) r.text = std::move(*owned);
+    else r.text.assign(text.data(), text.size());
     r.number = isInt ? number : 0;
 }
 
@@ -162,6 +165,12 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) { Store(key, false, value, 0); }
+void Prefs::KeepString(std::string_view key, std::string&& value) { Store(key, false, value, 0, &value); }
+
+bool Prefs::HoldsString(std::string_view key, std::string_view value) {
+    const Row* r = Lookup(key);
+    return r && !r->isInt && r->text == value;
+}
 
 int32_t Prefs::GetInt(std::string_view key, int32_t def) {
     const Row* r = Lookup(key);

@@ -26,6 +26,10 @@ public:
     static bool HasKey(std::string_view key);
     static std::string GetString(std::string_view key, std::string_view def = {});
     static void SetString(std::string_view key, std::string_view value);
+    // SetString keeping `value` itself in memory instead of a copy (a long text).
+    static void KeepString(std::string_view key, std::string&& value);
+    // Whether `key` holds exactly this text, compared in place (no copy of a long value).
+    static bool HoldsString(std::string_view key, std::string_view value);
     static int32_t GetInt(std::string_view key, int32_t def = 0);
     static void SetInt(std::string_view key, int32_t value);
     static void DeleteKey(std::string_view key);
