@@ -55,7 +55,9 @@ protected:
         options.sync = false;
         ASSERT_EQ(pack::Packer::Pack(options).status, pack::PackResult::Status::Packed);
         server.reset();
-        auto started = devserver::DevServer::Start({.root = out.path()});
+        devserver::Options served;
+        served.root = out.path();
+        auto started = devserver::DevServer::Start(served);
         ASSERT_TRUE(started) << started.error();
         server = std::move(*started);
         HttpClient::SetCaFile(server->CaFile());
@@ -129,12 +131,14 @@ TEST_F(ProductLoading, ColdOpenFetchesFolderAndArchiveWarmOpenOnlyTheAssetList) 
     EXPECT_TRUE(logs->Has("Download : vistel.lamp version 1"));
     EXPECT_TRUE(logs->Has("Download : " + VistelAssetLoader::ApiEndpoint() + "/assetbundles/Android/vistel_lamp"));
     EXPECT_EQ(Requests(ArchivePath(name)), 1);
-    for (auto& r : server->Requests())
+    for (auto& r : server->Requests()) {
         if (r.path == ArchivePath(name)) EXPECT_EQ(r.target, ArchivePath(name)) << "sent exactly so";
+    }
     EXPECT_TRUE(VistelAssetLoader::VistelAssetBundleInfos().WasDownloaded(name, 1));
     EXPECT_NE(Prefs::GetString("vistelAssetBundleInfos").find("vistel.lamp"), std::string::npos);
-    for (auto& f : VistelAssetLoader::Assets->assets)
+    for (auto& f : VistelAssetLoader::Assets->assets) {
         if (f->InFolder(name)) EXPECT_TRUE(f->IsCached) << f->filename;
+    }
 
     // The scene is attached under the controller's attach point and started by its own
     // controller: its icons loaded from the folder, one button per selectable feature.
