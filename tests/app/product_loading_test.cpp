@@ -132,12 +132,16 @@ TEST_F(ProductLoading, ColdOpenFetchesFolderAndArchiveWarmOpenOnlyTheAssetList) 
     EXPECT_TRUE(logs->Has("Download : " + VistelAssetLoader::ApiEndpoint() + "/assetbundles/Android/vistel_lamp"));
     EXPECT_EQ(Requests(ArchivePath(name)), 1);
     for (auto& r : server->Requests()) {
-        if (r.path == ArchivePath(name)) EXPECT_EQ(r.target, ArchivePath(name)) << "sent exactly so";
+        if (r.path == ArchivePath(name)) {
+            EXPECT_EQ(r.target, ArchivePath(name)) << "sent exactly so";
+        }
     }
     EXPECT_TRUE(VistelAssetLoader::VistelAssetBundleInfos().WasDownloaded(name, 1));
     EXPECT_NE(Prefs::GetString("vistelAssetBundleInfos").find("vistel.lamp"), std::string::npos);
     for (auto& f : VistelAssetLoader::Assets->assets) {
-        if (f->InFolder(name)) EXPECT_TRUE(f->IsCached) << f->filename;
+        if (f->InFolder(name)) {
+            EXPECT_TRUE(f->IsCached) << f->filename;
+        }
     }
 
     // The scene is attached under the controller's attach point and started by its own
