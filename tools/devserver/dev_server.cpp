@@ -291,7 +291,7 @@ void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res
                 if (!Stall(path)) return false;
             }
             if (reply.bodyDelayMs > 0 && !Sleep(reply.bodyDelayMs)) return false;
-            size_t piece = std::min(length, kPiece);
+            size_t piece = std::min(length, reply.bodyPieceBytes > 0 ? reply.bodyPieceBytes : kPiece);
             if (reply.dropAfter) piece = std::min(piece, *reply.dropAfter - offset);
             if (reply.stallAfter && !state->stalled) piece = std::min(piece, *reply.stallAfter - offset);
             std::string buf(piece, '#');

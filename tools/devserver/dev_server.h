@@ -56,6 +56,7 @@ struct Reply {
     size_t extraBytes = 0;             // append N filler bytes ('#'), announced as part of the body
     std::optional<size_t> stallAfter;  // send N bytes, then hold the connection until ReleaseStalls or Stop
     int bodyDelayMs = 0;               // pause before each piece of the body (a slow link)
+    size_t bodyPieceBytes = 0;         // bytes per piece of the body; 0: 64 KiB
 
     static Reply Status(int status) {
         Reply r;

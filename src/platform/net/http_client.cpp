@@ -24,6 +24,7 @@ constexpr int kMaxRedirects = 5;
 
 std::mutex g_settingsMutex;
 std::string g_caFile;
+HttpClient::LowSpeedLimit g_lowSpeed;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -502,12 +503,19 @@ HttpResult HttpClient::Get(HttpRequest req) {
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 3600L);
 
     const std::string caFile = CaFile();
+    // curl measures the rate over its last few seconds and leaves paused transfers out.
+    // Set on every call (0 switches it off): a pooled handle keeps what it was given.
+    const LowSpeedLimit slow = GetLowSpeedLimit();
+    const bool limited = slow.bytesPerSecond > 0 && slow.seconds > 0;
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limited ? long(slow.bytesPerSecond) : 0L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limited ? long(slow.seconds) : 0L);
     std::optional<Clock::time_point> deadline;
     if (req.responseTimeoutMs > 0) deadline = Clock::now() + std::chrono::milliseconds(req.responseTimeoutMs);
 
     std::string authorization;
     bool answeredChallenge = false;
     int redirects = 0;
+    std::string notFollowed;  // why the last redirect was not followed
     for (;;) {
         if (!t->Begin(target, extra, authorization, req, caFile)) return fail(HttpFailure::Other, "cannot start the request");
         auto got = t->Pump([&] { return t->headersDone; }, deadline);
@@ -537,12 +545,16 @@ HttpResult HttpClient::Get(HttpRequest req) {
                 authorization = BasicAuthorization(basic->user, basic->password);
                 again = true;
             }
-        } else if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-                   header("Location") && redirects < kMaxRedirects) {
-            std::string nextUrl = ResolveUrl(target, *header("Location"));
+        } else if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+            auto location = header("Location");
+            std::string nextUrl = location ? ResolveUrl(target, *location) : std::string();
             std::string ignored;
             auto nextParts = nextUrl.empty() ? std::nullopt : ParseUrl(nextUrl, &ignored);
-            if (nextParts && nextParts->scheme == "https") {
+            if (!location) notFollowed = "no Location";
+            else if (!nextParts) notFollowed = "an unusable Location";
+            else if (nextParts->scheme != "https") notFollowed = "not to https";
+            else if (redirects >= kMaxRedirects) notFollowed = "more than " + std::to_string(kMaxRedirects) + " redirects";
+            else {
                 if (nextParts->host != parts->host || nextParts->port != parts->port) {
                     basic.reset();
                     authorization.clear();
@@ -565,6 +577,11 @@ HttpResult HttpClient::Get(HttpRequest req) {
     if (t->status >= 400) {
         out.failure = HttpFailure::Network;
         out.error = "HTTP error (" + std::to_string(t->status) + ") " + t->statusName;
+    } else if (t->status >= 300) {
+        // The Location is not named: it is a header value, and may hold anything.
+        out.failure = HttpFailure::Network;
+        out.error = "HTTP redirect (" + std::to_string(t->status) + ") " + t->statusName + " not followed" +
+                    (notFollowed.empty() ? std::string() : ": " + notFollowed);
     }
     out.response = std::unique_ptr<HttpResponse>(new HttpResponse(std::move(t)));
     return out;
@@ -580,8 +597,19 @@ std::string HttpClient::CaFile() {
     return g_caFile;
 }
 
+void HttpClient::SetLowSpeedLimit(LowSpeedLimit limit) {
+    std::lock_guard lock(g_settingsMutex);
+    g_lowSpeed = limit;
+}
+
+HttpClient::LowSpeedLimit HttpClient::GetLowSpeedLimit() {
+    std::lock_guard lock(g_settingsMutex);
+    return g_lowSpeed;
+}
+
 void HttpClient::ResetStatics() {
     SetCaFile({});
+    SetLowSpeedLimit({});
     DropIdleConnections();
 }
 

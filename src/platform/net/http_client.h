@@ -27,7 +27,13 @@
 //   answered once with them (a second 401 is the answer). Addresses with user information
 //   are refused.
 // - Redirects (301, 302, 303, 307, 308) are followed up to 5 times, to https only; on a
-//   change of host, credentials and Authorization headers are not sent on.
+//   change of host, credentials and Authorization headers are not sent on. A redirect that
+//   is not followed (to plain http, one too many, without a usable Location) and any other
+//   3xx answer is a network failure carrying its response: its body is never the content.
+// - A transfer slower than the low-speed limit (SetLowSpeedLimit; by default fewer than
+//   1024 bytes a second for 30 seconds on end, headers or body) fails as a network failure:
+//   a trickling server cannot hold a call for ever, a slow but moving network still works.
+//   Time in which the reader takes no bytes does not count.
 // - Failures are classified. Network failures: no connection (also when the device is
 //   pinned offline, see platform/device/network.h), TLS failures, time-outs, an aborted
 //   call, and an error status (400 and above), which carries its response. Other failures:
@@ -122,6 +128,16 @@ public:
 
     // Closes the idle pooled connections (the next request connects anew).
     static void DropIdleConnections();
+
+    // The process-wide low-speed limit: a call fails when fewer than `bytesPerSecond` arrive
+    // each second for `seconds` on end. A value of 0 switches it off.
+    struct LowSpeedLimit {
+        int bytesPerSecond = 1024;
+        int seconds = 30;
+    };
+    static void SetLowSpeedLimit(LowSpeedLimit limit);
+    static LowSpeedLimit GetLowSpeedLimit();
+
     static void ResetStatics();
 };
 

@@ -271,16 +271,85 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOverTls) {
     loop.headers = {{"Location", "/2/loop"}};
     server->Always("/2/loop", loop);
     HttpResult looped = HttpClient::Get(Req("/2/loop"));
+    EXPECT_EQ(looped.failure, HttpFailure::Network);
+    EXPECT_EQ(looped.error, "HTTP redirect (301) Moved Permanently not followed: more than 5 redirects");
     ASSERT_TRUE(looped.response);
     EXPECT_EQ(looped.response->status(), 301);
     EXPECT_EQ(server->RequestCount("/2/loop"), 6);
+}
 
-    Reply plain = Reply::Status(302);
-    plain.headers = {{"Location", "http://127.0.0.1:1/2/new"}};
-    server->Always("/2/plain", plain);
-    HttpResult notFollowed = HttpClient::Get(Req("/2/plain"));
-    ASSERT_TRUE(notFollowed.response);
-    EXPECT_EQ(notFollowed.response->status(), 302);
+// A redirect that is not followed, and any other 3xx answer, fails: its body is never taken
+// for the content. The error names the status, never the Location.
+TEST_F(HttpClientTest, ARedirectNotFollowedIsANetworkFailure) {
+    server->Put("/2/new", "moved here");
+    struct Row {
+        const char* name;
+        int status;
+        std::optional<std::string> location;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"to plain http", 302, "http://127.0.0.1:1/2/new", "HTTP redirect (302) Found not followed: not to https"},
+        {"without a Location", 307, std::nullopt, "HTTP redirect (307) Temporary Redirect not followed: no Location"},
+        {"to another scheme", 301, "ftp://127.0.0.1/2/new",
+         "HTTP redirect (301) Moved Permanently not followed: an unusable Location"},
+        {"not a redirect", 304, std::nullopt, "HTTP redirect (304) Not Modified not followed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reply r = Reply::Status(row.status);
+        r.body = R"({"assets":[]})";
+        if (row.location) r.headers = {{"Location", *row.location}};
+        server->Always("/2/r", r);
+        HttpResult got = HttpClient::Get(Req("/2/r"));
+        EXPECT_FALSE(got);
+        EXPECT_EQ(got.failure, HttpFailure::Network);
+        EXPECT_EQ(got.error, row.error);
+        ASSERT_TRUE(got.response);
+        EXPECT_EQ(got.response->status(), row.status);
+    }
+}
+
+// Below the low-speed limit for long enough, a body fails; a slow body above it is read whole.
+TEST_F(HttpClientTest, ATricklingBodyFailsAtTheLowSpeedLimit) {
+    HttpClient::SetLowSpeedLimit({.bytesPerSecond = 2000, .seconds = 2});
+    const std::string content = Pattern(200000);
+    server->Put("/2/t", content);
+    Reply trickle;  // 100 bytes a second: 2000 s for the whole body
+    trickle.bodyPieceBytes = 100;
+    trickle.bodyDelayMs = 1000;
+    Reply slow;  // about 40 KiB a second
+    slow.bodyPieceBytes = 4096;
+    slow.bodyDelayMs = 100;
+    server->Script("/2/t", {trickle, slow});
+
+    HttpRequest req = Req("/2/t");
+    req.readTimeoutMs = 0;  // only the low-speed rule ends it
+    HttpResult trickled = HttpClient::Get(req);
+    ASSERT_TRUE(trickled) << trickled.error;
+    auto body = trickled.response->ReadAll(1 << 20);
+    ASSERT_FALSE(body);
+    EXPECT_NE(body.error().find("too slow"), std::string::npos) << body.error();
+    EXPECT_LT(trickled.response->bytesRead(), content.size());
+
+    HttpResult moving = HttpClient::Get(req);
+    ASSERT_TRUE(moving) << moving.error;
+    EXPECT_EQ(Body(*moving.response), content);
+}
+
+// The headers count too: a server that never answers is cut off without a response time-out.
+TEST_F(HttpClientTest, ASilentServerFailsAtTheLowSpeedLimit) {
+    HttpClient::SetLowSpeedLimit({.bytesPerSecond = 100, .seconds = 1});
+    server->Put("/2/q", "late");
+    Reply late;
+    late.delayMs = 60000;
+    server->Script("/2/q", {late});
+    HttpRequest req = Req("/2/q");
+    req.responseTimeoutMs = 0;
+    HttpResult got = HttpClient::Get(req);
+    EXPECT_EQ(got.failure, HttpFailure::Network);
+    EXPECT_NE(got.error.find("too slow"), std::string::npos) << got.error;
+    EXPECT_FALSE(got.response);
 }
 
 // Credentials are for the host that asked for them: a redirect to another host (another
