@@ -28,12 +28,13 @@ COMMON=(--headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA
 LOGIN="continue=yes"
 if [ -n "${VISTEL_DEMO_PASSWORD_FILE:-}" ]; then LOGIN="user=demo,pass-file=$VISTEL_DEMO_PASSWORD_FILE"; fi
 
-run() {  # NAME ARGS...: one run of the application, its log in $LOGS/NAME.log
+run() {  # NAME ARGS...: one run of the application: its own lines in $LOGS/NAME.out, the whole log in $LOGS/NAME.log
   local name=$1 rc=0
   shift
-  "$BIN/vistel" run "${COMMON[@]}" "$@" 2> "$LOGS/$name.log" || rc=$?
+  "$BIN/vistel" run "${COMMON[@]}" --quiet --log-file "$LOGS/$name.log" "$@" 2> "$LOGS/$name.out" || rc=$?
   if [ "$rc" -ne 0 ]; then
-    echo "run-app: the $name run did not reach the main scene (exit $rc): $(tail -1 "$LOGS/$name.log")" >&2
+    # Its last line says why.
+    echo "run-app: the $name run did not reach the main scene (exit $rc): $(tail -1 "$LOGS/$name.out")" >&2
     echo "run-app: its whole log: $LOGS/$name.log" >&2
     exit 1
   fi
@@ -70,18 +71,18 @@ cp "$HERE/ar/room.json" "$WORK/ar/"
 rc=0
 ( cd "$SHOTS" && "$BIN/vistel" run --headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA" \
     --analytics-host "$VISTEL_DEMO_ANALYTICS" --app-key "$VISTEL_DEMO_APP_KEY" --data-dir "$WORK/walk-data" \
-    --script "$WALK" --timeout 120 ) 2> "$LOGS/walk.log" || rc=$?
+    --script "$WALK" --timeout 120 --quiet --log-file "$LOGS/walk.log" ) 2> "$LOGS/walk.out" || rc=$?
 rm -f "$WALK"
 if [ "$rc" -ne 0 ]; then
-  echo "run-app: the scripted walk stopped (exit $rc): $(grep '^Err: ' "$LOGS/walk.log" | tail -1)" >&2
+  echo "run-app: the scripted walk stopped (exit $rc): $(tail -1 "$LOGS/walk.out")" >&2
   echo "run-app: its whole log: $LOGS/walk.log" >&2
   exit 1
 fi
 
 printf '\nThe application against it (logs in %s)\n' "$LOGS"
-printf '  %-8s %-22s %-14s %s\n' run downloaded "config ready" "main scene"
+printf '  %-8s %-24s %-14s %s\n' run downloaded "config ready" "main scene"
 for r in first warm offline; do
-  printf '  %-8s %-22s %-14s %s\n' "$r" "$(downloads $r)" "$(printf '%.2f s' "$(stage_time $r config-ready)")" \
+  printf '  %-8s %-24s %-14s %s\n' "$r" "$(downloads $r)" "$(printf '%.2f s' "$(stage_time $r config-ready)")" \
     "$(printf '%.2f s' "$(stage_time $r main)")"
   echo "           $(listed $r)"
 done

@@ -51,6 +51,39 @@ std::string VistelAssetLoader::LoadedProduct;
 bool VistelAssetLoader::isPaused = false;
 std::mutex VistelAssetLoader::s_errorMutex;
 std::string VistelAssetLoader::s_assetsErrorMessage;
+std::string VistelAssetLoader::s_standingError;
+bool VistelAssetLoader::s_standingErrorFinal = false;
+
+namespace {
+
+// Why the asset list could not be fetched, for a person to act on.
+std::string AssetListFailure(const WebRequest& request, bool sentCredentials, const std::string& endpoint) {
+    switch (request.cause()) {
+        case HttpCause::Tls: return "the content server's certificate is not trusted (TLS): " + request.error();
+        case HttpCause::HostNotFound: return "the content host of " + endpoint + " cannot be found: " + request.error();
+        case HttpCause::Unreachable: return "the content server " + endpoint + " cannot be reached: " + request.error();
+        case HttpCause::TimedOut: return "the content server " + endpoint + " does not answer: " + request.error();
+        case HttpCause::Offline: return "the network is unreachable (offline)";
+        case HttpCause::Status: {
+            const std::string status = "HTTP " + std::to_string(request.status());
+            if (request.status() == 401 || request.status() == 403)
+                return sentCredentials ? "the content server refused the credentials (" + status + ")"
+                                       : "the content server asks for credentials (" + status + ")";
+            return "the content server answered the asset list with " + request.error();
+        }
+        case HttpCause::None:
+        case HttpCause::Aborted:
+        case HttpCause::Other: break;
+    }
+    return "the asset list could not be fetched: " + request.error();
+}
+
+}  // namespace
+
+void VistelAssetLoader::Stand(std::string error, bool final) {
+    s_standingError = std::move(error);
+    s_standingErrorFinal = final && !s_standingError.empty();
+}
 
 VistelAssetLoader::VistelAssetLoader() = default;
 VistelAssetLoader::~VistelAssetLoader() = default;
@@ -218,6 +251,7 @@ Routine VistelAssetLoader::GetAssetList() {
         Log::Info("VistelAssetLoader list load " + ApiEndpoint());
         HttpHeaders headers;
         if (VistelPasswordModal::HasCredentials()) headers.emplace_back("AUTHORIZATION", VistelPasswordModal::UserInfoString());
+        const bool sentCredentials = !headers.empty();
         auto request = WebRequest::Get(ApiEndpoint() + assetListFilename, std::move(headers));
         co_await request;
         if (request->success()) {
@@ -231,6 +265,7 @@ Routine VistelAssetLoader::GetAssetList() {
             }
         } else {
             Log::Warning(request->error());
+            Stand(AssetListFailure(*request, sentCredentials, ApiEndpoint()));
             StartCoroutine(GetAssetList_WaitForPassword(request->status()));
         }
         request->Dispose();
@@ -239,6 +274,7 @@ Routine VistelAssetLoader::GetAssetList() {
         ParseAssetListAndLoad(stored);
     } else {
         Log::Error("VistelAssetLoader pref not cached.");
+        Stand("offline, and no asset list is stored from an earlier start", /*final=*/true);
         ClearLoaderTexts();
         if (loaderText) loaderText->text = VistelText::ApplyHTMLSpacing("Loading config error.", letterSpacing);
     }
@@ -274,9 +310,11 @@ bool VistelAssetLoader::ParseAssetListAndLoad(std::string& txt) {
         StartBatchThread([list = Assets, batch] { DownloadAllConfigsThread(list, batch); });
         // 6. What it will download.
         Log::Info("VistelAssetLoader total download size " + std::to_string(totalDownloadSize));
+        StandClear();
         result = true;
     } catch (const std::exception& e) {
         Log::Exception(e);
+        Stand(std::string("the asset list cannot be read: ") + e.what(), /*final=*/true);
         result = false;
     }
     loadingList = false;
@@ -307,6 +345,7 @@ void VistelAssetLoader::ResetStatics() {
     OnConfigReady.Clear();
     assetsError = false;
     SetAssetsErrorMessage("");
+    StandClear();
     config.reset();
     ApplicationLowMemoryWarning = false;
     vistelAssetBundleInfoPrefKey = "vistelAssetBundleInfos";

@@ -95,6 +95,14 @@ public:
     // At least four files of the asset list are waiting or downloading.
     static bool AssetLoadingCount();
 
+    // The last error that stands in the way of start-up, in words a person can act on
+    // ("the content server's certificate is not trusted (TLS): ..."); empty while nothing
+    // does. Final: start-up has stopped on it and nothing retries (offline without a stored
+    // list, an unreadable list or configuration, a version conflict). Set beside the
+    // failure's log line, cleared once start-up gets past it. Main thread.
+    static const std::string& StandingError() { return s_standingError; }
+    static bool StandingErrorIsFinal() { return s_standingErrorFinal; }
+
     // apiEndpoint = host ("name[:port]") + "/2/".
     static void SetContentHost(const std::string& host);
     static constexpr const char* DefaultContentHost = "localhost";
@@ -208,6 +216,10 @@ private:
 
     static std::mutex s_errorMutex;
     static std::string s_assetsErrorMessage;
+    static std::string s_standingError;
+    static bool s_standingErrorFinal;
+    static void Stand(std::string error, bool final = false);
+    static void StandClear() { Stand({}); }
     // A prompt routine that will restart the start-up batch is still waiting.
     bool m_assetPromptPending = false;
     bool m_isSecondInstance = false;

@@ -47,25 +47,31 @@ Routine VistelAssetLoader::GetConfig() {
     auto file = Assets ? Assets->GetDataFile(configFilename) : nullptr;
     if (!file) {
         Log::Error("Vistel config not found : " + configFilename);
+        Stand("the asset list does not list the configuration " + configFilename, /*final=*/true);
         co_return;
     }
     // 2. Cached, with its stamps saved.
     file->CheckCache();
     if (!file->IsCached.load() || file->PrefsNeedSaving.load()) {
         Log::Error("Vistel config not in cache : " + configFilename);
+        Stand("the configuration " + configFilename + " is not in the cache", /*final=*/true);
         co_return;
     }
     // 3. Read.
     config.reset();
+    std::string why;
     if (auto text = Files::ReadAll(file->LocalFilename()); !text) {
-        Log::Exception(text.error());
+        why = text.error();
+        Log::Exception(why);
     } else if (auto read = ReadJson<VistelConfig>(*text); !read) {
-        Log::Exception(read.error());
+        why = read.error();
+        Log::Exception(why);
     } else {
         config = std::make_shared<VistelConfig>(std::move(read).value());
     }
     if (!config) {
         Log::Error("Vistel config load failed : " + configFilename);
+        Stand("the configuration " + configFilename + " cannot be read: " + why, /*final=*/true);
         co_return;
     }
     // 4. The shared strings.
@@ -138,6 +144,8 @@ void VistelAssetLoader::SetConfigReady() {
     }
     std::string version = config ? config->version : std::string();
     Log::Error("Config version conflict, app version is : " + Version + ", config version is : " + version);
+    Stand("version conflict: the configuration is for version " + version + ", this application is " + Version,
+          /*final=*/true);
     ClearLoaderTexts();
     if (loaderSmallTextCenter)
         loaderSmallTextCenter->text = "Deine App ist nicht mehr aktuell.\nBitte aktualisiere deine App.";
@@ -153,6 +161,7 @@ void VistelAssetLoader::ForceConfigReady() {
 void VistelAssetLoader::EndConfigReady() {
     // Ready, and those who must know before anything is shown are told.
     configReady = true;
+    StandClear();
     OnConfigReady.Invoke();
     ShowLoaderCache();
     // 3. The key is stored before the user has finished the flow.

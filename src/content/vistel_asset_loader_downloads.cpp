@@ -207,6 +207,7 @@ void VistelAssetLoader::DownloadStep() {
     if (assetsError) {
         if (!VistelPasswordModal::IsBusy() && !m_assetPromptPending) {
             m_assetPromptPending = true;
+            Stand("a start-up file was refused: " + assetsErrorMessage());
             StartCoroutine(AssetLoad_WaitForPassword(assetsErrorMessage()));
         }
         return;
@@ -222,6 +223,7 @@ void VistelAssetLoader::DownloadStep() {
     // All there: on to the configuration.
     if (done) {
         loadingAssets = false;
+        StandClear();
         StartCoroutine(GetConfig());
     }
 }

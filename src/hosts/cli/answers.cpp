@@ -47,13 +47,37 @@ void AnswerDriver::Poll() {
     AnswerPrompt() || AnswerLanguage() || AnswerWelcome() || AnswerContinue();
 }
 
+bool AnswerDriver::PromptShown() const {
+    auto* prompt = VistelPasswordModal::Instance();
+    return prompt && VistelPasswordModal::IsBusy() && prompt->fade && prompt->fade->FullyShown();
+}
+
+bool AnswerDriver::WouldAnswerPrompt() const {
+    if (!PromptShown() || m_promptAnswered == VistelPasswordModal::cnt || (m_user.empty() && !m_havePass)) return false;
+    return m_answeredError != VistelAssetLoader::StandingError();
+}
+
+std::string AnswerDriver::Unanswered() const {
+    if (Busy() || !m_pending.empty()) return {};
+    auto* loader = VistelAssetLoader::Instance();
+    if (PromptShown() && m_promptAnswered != VistelPasswordModal::cnt && !WouldAnswerPrompt())
+        return m_answeredError ? "the credentials prompt asks again, and --answer has no other credentials"
+                               : "the credentials prompt waits for an answer (--answer user=U,pass-file=F)";
+    if (!loader) return {};
+    if (m_lang.empty() && loader->langInitCanvasFade && loader->langInitCanvasFade->FullyShown())
+        return "the first-run language choice waits for an answer (--answer lang=DE|EN|ES|PL)";
+    if (m_consent.empty() && loader->welcomeCanvasFade && loader->welcomeCanvasFade->FullyShown())
+        return "the welcome screen waits for an answer (--answer consent=yes|no)";
+    return {};
+}
+
 bool AnswerDriver::AnswerPrompt() {
     auto* prompt = VistelPasswordModal::Instance();
-    if (!prompt || !VistelPasswordModal::IsBusy() || !prompt->fade || !prompt->fade->FullyShown()) return false;
-    if (m_promptAnswered == VistelPasswordModal::cnt || (m_user.empty() && !m_havePass)) return false;
+    if (!WouldAnswerPrompt()) return false;
     Button* ok = Button::FindCalling("OnContinue");
     if (!ok || !prompt->nameInput || !prompt->passInput) return false;
     m_promptAnswered = VistelPasswordModal::cnt;
+    m_answeredError = VistelAssetLoader::StandingError();
     m_pending.clear();
     // The prompt fills the name field with the remembered name: replace it when it differs.
     if (prompt->nameInput->text() != m_user) {

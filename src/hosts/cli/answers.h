@@ -4,6 +4,7 @@
 // the first-run language choice, the welcome screen's consent and the loader's continue
 // button. Polled once per frame between frames.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,20 @@ public:
     // Returns an error text for a password file that cannot be read.
     std::string Configure(const std::vector<std::pair<std::string, std::string>>& answers);
     void Poll();
+    // A screen that waits for a person and that these answers will not answer, in words
+    // ("the credentials prompt waits for an answer (--answer user=U,pass-file=F)"); empty
+    // while nothing waits or an answer is on its way. The prompt counts as unanswerable
+    // once it comes back for the same error after it was answered: the same answer cannot
+    // change what the server says.
+    std::string Unanswered() const;
 
 private:
     enum class Step { Idle, Typing };
     bool Busy() const;
     bool AnswerPrompt();
+    // The prompt is shown, and these answers would answer it now.
+    bool PromptShown() const;
+    bool WouldAnswerPrompt() const;
     bool AnswerLanguage();
     bool AnswerWelcome();
     bool AnswerContinue();
@@ -28,6 +38,8 @@ private:
     bool m_continue = false;
     bool m_havePass = false;
     int m_promptAnswered = -1;  // the prompt's showing count last answered
+    // The error that stood in the way when the prompt was last answered.
+    std::optional<std::string> m_answeredError;
     bool m_languageAnswered = false, m_welcomeAnswered = false;
     std::vector<std::string> m_pending;  // actions queued for the coming frames
     int m_wait = 0;

@@ -78,6 +78,11 @@ const std::vector<Option>& Table() {
          [](RunOptions& o, const std::string& v) { o.screenshotsDir = v; return std::string(); }},
         {"--script", "FILE", "drive the run with the steps of FILE (wait, tap, drag, pinch, screenshot, ...)",
          [](RunOptions& o, const std::string& v) { o.script = v; return std::string(); }},
+        {"--quiet", nullptr, "standard error shows only the command's own lines: stages, pictures, downloads, "
+                             "and why a run ended early (the whole log: --log-file)",
+         [](RunOptions& o, const std::string&) { o.quiet = true; return std::string(); }},
+        {"--log-file", "F", "write the whole log to F as well (its folder must exist)",
+         [](RunOptions& o, const std::string& v) { o.logFile = v; return std::string(); }},
         {"--link", "URL", "launch the application through this link",
          [](RunOptions& o, const std::string& v) { o.link = v; return std::string(); }},
         {"--ar", "simulated|unsupported", "the AR session the application finds (default simulated)",
@@ -166,6 +171,8 @@ std::string RunHelp() {
         s << o.help << "\n";
     }
     s << "\nexit status: 0 stage reached or normal end, 2 bad arguments, 3 time-out, 1 other failure\n"
+         "(also when the stage cannot be reached without a person), 130/143 SIGINT/SIGTERM before the\n"
+         "stage; a run that ends before its stage says why in its last line\n"
          "settings may also come from the environment: VISTEL_CONTENT_HOST, VISTEL_ANALYTICS_HOST,\n"
          "VISTEL_APP_KEY, VISTEL_CA_FILE, VISTEL_DATA_DIR\n";
     return s.str();

@@ -22,6 +22,8 @@ struct RunOptions {
     std::string script;  // a script of steps (script.h)
     std::string link;    // the URL the application is launched with
     std::string ar;      // "", "simulated", "unsupported"
+    bool quiet = false;    // standard error shows only the command's own lines
+    std::string logFile;   // the whole log, also written to this file
 };
 
 struct ParseOutcome {

@@ -34,8 +34,12 @@ std::string AssetListReport() {
     auto part = [&](size_t n, const std::string& text) {
         if (n) parts += (parts.empty() ? ": " : ", ") + std::to_string(n) + " " + text;
     };
-    const std::string why = !changed ? "new" : !fresh ? "changed on the server"
-                                                      : std::to_string(fresh) + " new, " + std::to_string(changed) + " changed";
+    // Out of date: the server's stamps or size differ from the cached copy's, or its stamps
+    // were never saved (a run that ended before it could).
+    const std::string why = !changed ? "not in the cache"
+                            : !fresh ? "the cached copies were out of date"
+                                     : std::to_string(fresh) + " not in the cache, " + std::to_string(changed) +
+                                           " out of date";
     part(fresh + changed, "downloaded (" + why + ")");
     part(current, offline ? "from the cache" : "in the cache and unchanged");
     part(failed, "failed (" + firstError + ")");

@@ -1,6 +1,11 @@
 #include "hosts/cli/runner.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <chrono>
 #include <csignal>
@@ -36,8 +41,95 @@ namespace vistel::cli {
 
 namespace {
 
-std::atomic<bool> g_stop{false};
-extern "C" void OnStopSignal(int) { g_stop = true; }
+std::atomic<int> g_signal{0};
+extern "C" void OnStopSignal(int signal) { g_signal = signal; }
+
+// Set while the command says one of its own lines (Say).
+thread_local bool t_saying = false;
+
+// The log of a run: the whole of it to --log-file as well, and with --quiet only the
+// command's own lines on to standard error.
+class RunLogHandler final : public LogHandler {
+public:
+    RunLogHandler(std::shared_ptr<LogHandler> next, bool quiet, std::FILE* file)
+        : m_next(std::move(next)), m_quiet(quiet), m_file(file) {}
+    void Message(LogType type, const std::string& text) override {
+        Keep(type, text);
+        if (m_next && (!m_quiet || t_saying)) m_next->Message(type, text);
+    }
+    void Exception(const std::string& text) override {
+        Keep(LogType::Exception, text);
+        if (m_next && !m_quiet) m_next->Exception(text);
+    }
+
+private:
+    void Keep(LogType type, const std::string& text) {
+        if (!m_file) return;
+        const std::string lines = LogLines(type, text);
+        std::lock_guard lock(m_mutex);
+        std::fwrite(lines.data(), 1, lines.size(), m_file);
+        std::fflush(m_file);
+    }
+    std::shared_ptr<LogHandler> m_next;
+    bool m_quiet;
+    std::FILE* m_file;
+    std::mutex m_mutex;
+};
+
+// Puts the run's log in place for the time of a run, and the one before it back after.
+class RunLog {
+public:
+    RunLog() = default;
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+    ~RunLog() {
+        if (m_previous) Log::SetHandler(m_previous);
+        if (m_file) std::fclose(m_file);
+    }
+    Result<void> Start(const RunOptions& o) {
+        if (!o.logFile.empty()) {
+            m_file = std::fopen(o.logFile.c_str(), "w");
+            if (!m_file) return Fail("--log-file " + o.logFile + ": " + std::strerror(errno));
+        }
+        if (!o.quiet && !m_file) return Ok();
+        m_previous = Log::Handler();
+        Log::SetHandler(std::make_shared<RunLogHandler>(m_previous, o.quiet, m_file));
+        return Ok();
+    }
+
+private:
+    std::shared_ptr<LogHandler> m_previous;
+    std::FILE* m_file = nullptr;
+};
+
+// The folder a file of an argument goes into exists (the current one for a bare name).
+std::string FolderProblem(const std::string& option, const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    if (folder.empty() || Files::IsDirectory(folder)) return {};
+    return option + " " + file + ": there is no folder " + folder;
+}
+
+// A CA file that TLS can use: readable, with a certificate in it.
+std::string CaFileProblem(const std::string& file) {
+    if (file.empty()) return {};
+    auto text = Files::ReadAll(file);
+    if (!text) return "cannot read the CA file " + file + ": " + text.error();
+    if (text->find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+        return "the CA file " + file + " holds no certificate (PEM)";
+    return {};
+}
+
+const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
+
+// Why the stage is not reached: the error that stands in the way of start-up and the
+// screen that waits for a person, else how far the run got.
+std::string WhyNotReached(const AnswerDriver& answers, const Stages& stages) {
+    std::string why = VistelAssetLoader::StandingError();
+    if (std::string waiting = answers.Unanswered(); !waiting.empty()) why += (why.empty() ? "" : "; ") + waiting;
+    if (!why.empty()) return why;
+    const std::string last = stages.Last();
+    return last.empty() ? "no stage was reached" : "the last stage reached was '" + last + "'";
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,13 +148,13 @@ void ApplySettings(const RunOptions& o) {
 bool LoadScript(const std::string& file, std::optional<Script>& out) {
     auto text = Files::ReadAll(file);
     if (!text) {
-        Log::Error("vistel: cannot read the script {0}: {1}", file, text.error());
+        Say(LogType::Error, "vistel: cannot read the script {0}: {1}", file, text.error());
         return false;
     }
     Script script = ParseScript(*text, file);
     if (!script.ok()) {
-        for (const ScriptError& e : script.errors) Log::Error("vistel: {0}{1}", script.Where(e.line), e.message);
-        Log::Error("vistel: the script {0} does not parse ({1} bad lines); nothing was run", file, script.errors.size());
+        for (const ScriptError& e : script.errors) Say(LogType::Error, "vistel: {0}{1}", script.Where(e.line), e.message);
+        Say(LogType::Error, "vistel: the script {0} does not parse ({1} bad lines); nothing was run", file, script.errors.size());
         return false;
     }
     out = std::move(script);
@@ -71,40 +163,63 @@ bool LoadScript(const std::string& file, std::optional<Script>& out) {
 
 }  // namespace
 
+void Say(LogType type, const std::string& text) {
+    t_saying = true;
+    Log::Write(type, text);
+    t_saying = false;
+}
+
 int RunApplication(const RunOptions& options) {
     // What can be refused is refused before anything is created.
     std::optional<Script> script;
     if (!options.script.empty() && !LoadScript(options.script, script)) return kExitBadArguments;
-    if (!options.until.empty() && !Stages::Known(options.until)) {
-        Log::Error("vistel: unknown stage '{0}' (known: {1})", options.until, Stages::Names());
-        return kExitBadArguments;
+    for (const std::string* stage : {&options.until, &options.screenshotAt}) {
+        if (!stage->empty() && !Stages::Known(*stage)) {
+            Say(LogType::Error, "vistel: unknown stage '{0}' (known: {1})", *stage, Stages::Names());
+            return kExitBadArguments;
+        }
     }
     ApplySettings(options);
+    AnswerDriver answers;
+    std::string refused = CaFileProblem(Settings::Get("ca-file"));
+    if (refused.empty()) refused = answers.Configure(options.answers);
+    if (refused.empty() && !options.screenshot.empty()) refused = FolderProblem("--screenshot", options.screenshot);
+    if (refused.empty() && !options.logFile.empty()) refused = FolderProblem("--log-file", options.logFile);
+    if (refused.empty() && options.window) {
+        if (auto display = WindowHost::CheckDisplay(); !display) refused = "--window: " + display.error();
+    }
+    if (!refused.empty()) {
+        Say(LogType::Error, "vistel: " + refused);
+        return kExitBadArguments;
+    }
+    RunLog runLog;
+    if (auto started = runLog.Start(options); !started) {
+        Say(LogType::Error, "vistel: " + started.error());
+        return kExitBadArguments;
+    }
+
     std::string dataDir = Settings::Get("data-dir");
     if (dataDir.empty()) dataDir = Files::DataPath();
     Files::SetDataPath(dataDir);
     if (auto made = Files::MakeDirs(dataDir); !made) {
-        Log::Error("vistel: {0}", made.error());
+        Say(LogType::Error, "vistel: {0}", made.error());
         return kExitFailure;
     }
     if (auto opened = Prefs::Open(Files::Join(dataDir, "prefs.db")); !opened) {
-        Log::Error("vistel: {0}", opened.error());
+        Say(LogType::Error, "vistel: {0}", opened.error());
         return kExitFailure;
     }
     if (!options.network.empty()) Network::SetReachability(Network::Parse(options.network));
     HttpClient::SetCaFile(Settings::Get("ca-file"));
     VistelAssetLoader::SetContentHost(Settings::Get("content-host"));
 
-    AnswerDriver answers;
-    if (std::string e = answers.Configure(options.answers); !e.empty()) {
-        Log::Error("vistel: {0}", e);
-        return kExitBadArguments;
-    }
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
     int exitCode = kExitOk;
+    // Why the run ended before its stage: its last line.
+    std::string endLine;
     {
         Engine engine;
         Screen::SetSize(options.width, options.height);
@@ -115,7 +230,7 @@ int RunApplication(const RunOptions& options) {
             wo.height = options.height;
             auto made = WindowHost::Create(wo);
             if (!made) {
-                Log::Error("vistel: cannot open a window: {0}", made.error());
+                Say(LogType::Error, "vistel: cannot open a window: {0}", made.error());
                 return kExitFailure;
             }
             window = std::move(*made);
@@ -129,13 +244,13 @@ int RunApplication(const RunOptions& options) {
         if (wantPictures) {
             auto made = OffscreenHost::Create();
             if (!made) {
-                Log::Error("vistel: cannot draw pictures: {0}", made.error());
+                Say(LogType::Error, "vistel: cannot draw pictures: {0}", made.error());
                 return kExitFailure;
             }
             pictures = std::move(*made);
             if (!options.screenshotsDir.empty()) {
                 if (auto folder = Files::MakeDirs(options.screenshotsDir); !folder) {
-                    Log::Error("vistel: cannot draw pictures: {0}", folder.error());
+                    Say(LogType::Error, "vistel: cannot draw pictures: {0}", folder.error());
                     return kExitFailure;
                 }
             }
@@ -145,8 +260,8 @@ int RunApplication(const RunOptions& options) {
         };
         auto shoot = [&](const std::string& path) {
             Result<void> saved = picture(path);
-            if (saved) Log::Info("vistel: picture {0}", path);
-            else Log::Error("vistel: picture {0}: {1}", path, saved.error());
+            if (saved) Say(LogType::Log, "vistel: picture {0}", path);
+            else Say(LogType::Error, "vistel: picture {0}: {1}", path, saved.error());
         };
         if (!options.link.empty()) {
             Application::SetLaunchURL(options.link);
@@ -167,16 +282,23 @@ int RunApplication(const RunOptions& options) {
         std::unique_ptr<ScriptRunner> steps;
         if (script) steps = std::make_unique<ScriptRunner>(std::move(*script), ScriptRunner::Host{&stages, picture});
         bool shotTaken = false;
+        const bool wantsStage = steps || !options.until.empty();
+        // What the run waits for, and why it ended before: its last line.
+        auto waitingFor = [&] { return steps ? steps->Current() : "stage '" + options.until + "'"; };
         // Pictures wait a few frames after their stage, so that buttons have finished their
         // colour transitions; the answers wait for the pictures.
         constexpr int kSettleFrames = 12;
         std::vector<std::pair<std::string, int>> pendingShots;
         for (;;) {
-            if (window && !window->PumpEvents()) break;
+            if (window && !window->PumpEvents()) {
+                if (wantsStage && !reached)
+                    endLine = "the window was closed before " + waitingFor() + ": " + WhyNotReached(answers, stages);
+                break;
+            }
             engine.RunFrame(options.frameDt);
             if (window) window->Present();
             for (const std::string& s : stages.Poll()) {
-                Log::Info("vistel: stage {0} reached after {1} s", s, Since(started));
+                Say(LogType::Log, "vistel: stage {0} reached after {1} s", s, Since(started));
                 if (!options.screenshotsDir.empty())
                     pendingShots.emplace_back(Files::Join(options.screenshotsDir, s + ".png"), kSettleFrames);
                 if (!options.screenshot.empty() && s == options.screenshotAt) {
@@ -190,7 +312,7 @@ int RunApplication(const RunOptions& options) {
             if (steps && !reached && pendingShots.empty()) {
                 steps->Poll();
                 if (steps->Failed()) {
-                    Log::Error("vistel: {0}", steps->Error());
+                    endLine = steps->Error();
                     exitCode = kExitFailure;
                     break;
                 }
@@ -202,13 +324,28 @@ int RunApplication(const RunOptions& options) {
                 reachedAt = Clock::now();
             }
             if (reached && pendingShots.empty() && Since(reachedAt) >= options.linger) break;
-            if (g_stop) break;
+            if (const int signal = g_signal.load()) {
+                // Before the stage a signal is no success for the script that sent it.
+                if (wantsStage && !reached) {
+                    exitCode = kExitSignalBase + signal;
+                    endLine = Format("stopped by {0} before {1} was reached: {2}", SignalName(signal), waitingFor(),
+                                     WhyNotReached(answers, stages));
+                }
+                break;
+            }
             if (options.timeout > 0 && !reached && Since(started) >= options.timeout) {
-                if (steps)
-                    Log::Error("vistel: time-out after {0} s at {1}", options.timeout, steps->Current());
-                else
-                    Log::Error("vistel: time-out after {0} s waiting for stage '{1}'", options.timeout, options.until);
+                endLine = steps ? Format("time-out after {0} s at {1}", options.timeout, steps->Current())
+                                : Format("time-out after {0} s waiting for stage '{1}'", options.timeout, options.until);
+                endLine += ": " + WhyNotReached(answers, stages);
                 exitCode = kExitTimeout;
+                break;
+            }
+            // Nobody is there to help a headless run: it ends once its stage cannot be
+            // reached without a person.
+            if (!window && !steps && wantsStage && !reached && pendingShots.empty() &&
+                (VistelAssetLoader::StandingErrorIsFinal() || !answers.Unanswered().empty())) {
+                endLine = "stage '" + options.until + "' cannot be reached: " + WhyNotReached(answers, stages);
+                exitCode = kExitFailure;
                 break;
             }
             if (pendingShots.empty()) answers.Poll();
@@ -231,8 +368,8 @@ int RunApplication(const RunOptions& options) {
         }
         Application::Quit();
         auto totals = VistelDataFile::CompletedDownloads();
-        Log::Info("vistel: downloaded {0} files, {1} bytes", totals.files, totals.bytes);
-        Log::Info("vistel: {0}", AssetListReport());
+        Say(LogType::Log, "vistel: downloaded {0} files, {1} bytes", totals.files, totals.bytes);
+        Say(LogType::Log, "vistel: " + AssetListReport());
         if (!VistelDataFile::AbortDownloads(std::chrono::seconds(5)))
             Log::Warning("vistel: downloads still running after 5 s");
         if (!VistelAssetLoader::WaitForBatchThreads(5000)) Log::Warning("vistel: download batches still running after 5 s");
@@ -240,6 +377,7 @@ int RunApplication(const RunOptions& options) {
     // Every thread of the application ends before the process does.
     ResetApplicationStatics();
     Prefs::Close();
+    if (!endLine.empty()) Say(LogType::Error, "vistel: " + endLine);
     return exitCode;
 }
 

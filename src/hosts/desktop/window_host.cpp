@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <cmath>
 #include <ctime>
@@ -48,8 +49,10 @@ namespace {
     X(SDL_GetMouseState) \
     X(SDL_GetTicks) \
     X(SDL_GetTicks64) \
+    X(SDL_GetCurrentVideoDriver) \
     X(SDL_GetWindowSize) \
     X(SDL_InitSubSystem) \
+    X(SDL_QuitSubSystem) \
     X(SDL_PollEvent) \
     X(SDL_StartTextInput) \
     /* end of the list */
@@ -111,6 +114,27 @@ WindowHost::~WindowHost() {
     if (m_window) g_sdl->SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
     // SDL's video and its GL library stay loaded for the rest of the process (a later
     // window reuses them): unloading terminates EGL, which leaks inside Mesa.
+}
+
+Result<void> WindowHost::CheckDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v ? std::string(v) : std::string();
+    };
+    const std::string asked = set("SDL_VIDEODRIVER");
+    if (asked.empty() && set("DISPLAY").empty() && set("WAYLAND_DISPLAY").empty())
+        return Fail("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    std::string why;
+    if (!g_sdl) g_sdl = LoadSdl(why);
+    if (!g_sdl) return Fail(why);
+    if (g_sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("no display: SDL: ") + g_sdl->SDL_GetError());
+    const char* current = g_sdl->SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    if ((driver == "offscreen" || driver == "dummy") && asked != driver) {
+        g_sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Fail("no display: SDL could open none and chose its '" + driver + "' driver, which shows no window");
+    }
+    return Ok();
 }
 
 Result<std::unique_ptr<WindowHost>> WindowHost::Create(const WindowOptions& o) {

@@ -64,6 +64,11 @@ public:
     // systems and this host's drawing in the Render phase of the running engine, and
     // installs the UI's hooks into the drawing side (UiBatcher::InstallHooks).
     static Result<std::unique_ptr<WindowHost>> Create(const WindowOptions& options);
+    // Whether a window can be shown: a display to open (DISPLAY or WAYLAND_DISPLAY) and SDL
+    // on a driver that shows windows. SDL's offscreen and dummy drivers, its fallbacks
+    // without a display, show none; they count only when SDL_VIDEODRIVER names them (tests).
+    // Needs no engine; leaves SDL's video started when it succeeds.
+    static Result<void> CheckDisplay();
 
     // Feeds the window's pending events to input. False once the window was closed.
     bool PumpEvents();

@@ -33,7 +33,7 @@ std::string Shortest(F v) {
 }
 }  // namespace
 
-void StderrLogHandler::Message(LogType type, const std::string& text) {
+std::string LogLines(LogType type, const std::string& text) {
     // Every line of a message carries the prefix, so that a reader of the stream can
     // tell each line's level (the configuration is logged as indented JSON).
     const char* prefix = Prefix(type);
@@ -43,6 +43,11 @@ void StderrLogHandler::Message(LogType type, const std::string& text) {
         if (c == '\n') line += prefix;
     }
     line += '\n';
+    return line;
+}
+
+void StderrLogHandler::Message(LogType type, const std::string& text) {
+    const std::string line = LogLines(type, text);
     std::lock_guard lock(g_stderrMutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

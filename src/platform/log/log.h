@@ -32,6 +32,10 @@ public:
     void Message(LogType type, const std::string& text) override;
 };
 
+// A message as StderrLogHandler writes it: every line of it with its level's prefix, and a
+// final newline.
+std::string LogLines(LogType type, const std::string& text);
+
 // Text forms used by composite formatting: "True"/"False" for bools, shortest
 // round-trip decimals for floats, and ToString() for types that have it.
 std::string ToText(bool v);

@@ -441,11 +441,35 @@ void HttpResponse::Close() {
     m_transfer->Cleanup();
 }
 
+namespace {
+
+HttpCause CauseOf(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return HttpCause::HostNotFound;
+        case CURLE_COULDNT_CONNECT: return HttpCause::Unreachable;
+        case CURLE_OPERATION_TIMEDOUT: return HttpCause::TimedOut;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS: return HttpCause::Tls;
+        default: return HttpCause::Other;
+    }
+}
+
+}  // namespace
+
 HttpResult HttpClient::Get(HttpRequest req) {
     GlobalInit();
-    auto fail = [](HttpFailure kind, std::string error) {
+    auto fail = [](HttpFailure kind, std::string error, HttpCause cause = HttpCause::Other) {
         HttpResult r;
         r.failure = kind;
+        r.cause = cause;
         r.error = std::move(error);
         return r;
     };
@@ -457,7 +481,9 @@ HttpResult HttpClient::Get(HttpRequest req) {
     if (!parts) return fail(HttpFailure::Other, target.find('@') == std::string::npos ? why + ": " + req.url : why);
     for (auto& [name, value] : req.headers)
         if (!IsToken(name) || !IsSafeValue(value)) return fail(HttpFailure::Other, "invalid request header " + name);
-    if (Network::IsForcedOffline()) return fail(HttpFailure::Network, "Couldn't connect to server: the network is unreachable (offline)");
+    if (Network::IsForcedOffline())
+        return fail(HttpFailure::Network, "Couldn't connect to server: the network is unreachable (offline)",
+                    HttpCause::Offline);
 
     // Credentials only over TLS.
     HttpHeaders extra;
@@ -519,14 +545,16 @@ HttpResult HttpClient::Get(HttpRequest req) {
     for (;;) {
         if (!t->Begin(target, extra, authorization, req, caFile)) return fail(HttpFailure::Other, "cannot start the request");
         auto got = t->Pump([&] { return t->headersDone; }, deadline);
-        if (got == HttpResponse::Transfer::Pumped::Aborted) return fail(HttpFailure::Network, "the request was aborted");
+        if (got == HttpResponse::Transfer::Pumped::Aborted)
+            return fail(HttpFailure::Network, "the request was aborted", HttpCause::Aborted);
         if (got == HttpResponse::Transfer::Pumped::Timeout)
             return fail(HttpFailure::Network,
-                        "Timeout was reached: no response within " + std::to_string(req.responseTimeoutMs) + " ms");
+                        "Timeout was reached: no response within " + std::to_string(req.responseTimeoutMs) + " ms",
+                        HttpCause::TimedOut);
         if (!t->headersDone) {
             if (t->result == CURLE_URL_MALFORMAT || t->result == CURLE_UNSUPPORTED_PROTOCOL)
                 return fail(HttpFailure::Other, t->CurlError());
-            return fail(HttpFailure::Network, t->CurlError());
+            return fail(HttpFailure::Network, t->CurlError(), CauseOf(t->result));
         }
 
         const int status = t->status;
@@ -576,6 +604,7 @@ HttpResult HttpClient::Get(HttpRequest req) {
     HttpResult out;
     if (t->status >= 400) {
         out.failure = HttpFailure::Network;
+        out.cause = HttpCause::Status;
         out.error = "HTTP error (" + std::to_string(t->status) + ") " + t->statusName;
     } else if (t->status >= 300) {
         // The Location is not named: it is a header value, and may hold anything.

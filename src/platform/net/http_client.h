@@ -76,8 +76,22 @@ class HttpResponse;
 
 enum class HttpFailure { None, Network, Other };
 
+// What a failure came from, for messages a person can act on.
+enum class HttpCause {
+    None,
+    Offline,       // the device is pinned offline
+    HostNotFound,  // the host name does not resolve
+    Unreachable,   // no connection to the host's port (refused, no route)
+    Tls,           // the TLS handshake failed: an untrusted or mismatched certificate, a bad CA file
+    TimedOut,      // no response, or no further data, in time
+    Status,        // an error status (400 and above)
+    Aborted,       // the call was ended on purpose
+    Other,         // anything else: an invalid address or header, a broken connection
+};
+
 struct [[nodiscard]] HttpResult {
     HttpFailure failure = HttpFailure::None;
+    HttpCause cause = HttpCause::None;
     std::string error;                       // the failure's message
     std::unique_ptr<HttpResponse> response;  // on success, and with an error status
     explicit operator bool() const { return failure == HttpFailure::None; }

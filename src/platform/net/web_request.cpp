@@ -22,6 +22,7 @@ struct WebRequest::State {
 
     bool ok = false;
     int64_t status = 0;
+    HttpCause cause = HttpCause::None;
     std::string text;
     std::string error;
     HttpHeaders headers;
@@ -63,6 +64,7 @@ bool Fetch(WebRequest::State& s, const std::string& url, HttpHeaders headers, co
     }
     if (!got) {
         s.error = got.error;
+        s.cause = got.cause;
         return false;
     }
     HttpResponse& r = *got.response;
@@ -152,6 +154,10 @@ int64_t WebRequest::status() const { return isDone() && m_state ? m_state->statu
 const std::string& WebRequest::text() const { return isDone() && m_state ? m_state->text : kEmpty; }
 std::string WebRequest::TakeText() { return isDone() && m_state ? std::exchange(m_state->text, {}) : std::string(); }
 const std::string& WebRequest::error() const { return isDone() && m_state ? m_state->error : kEmpty; }
+HttpCause WebRequest::cause() const {
+    if (!isDone() || !m_state || m_state->ok) return HttpCause::None;
+    return m_state->cause == HttpCause::None ? HttpCause::Other : m_state->cause;
+}
 const HttpHeaders& WebRequest::responseHeaders() const { return isDone() && m_state ? m_state->headers : kNoHeaders; }
 
 std::shared_ptr<Texture2D> WebRequest::texture() {

@@ -57,6 +57,9 @@ public:
     // room for a reader's padding past its end (JsonReadPadding), so it is read in place.
     std::string TakeText();
     const std::string& error() const;
+    // What the failure came from (HttpClient's classes; Other for file and decoding
+    // failures); None before isDone() and on success.
+    HttpCause cause() const;
     const HttpHeaders& responseHeaders() const;
     // The decoded image as a texture, made on the first call; null unless a texture request
     // succeeded or after Dispose.

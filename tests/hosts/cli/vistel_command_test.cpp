@@ -55,7 +55,7 @@ protected:
     // Starts the program; `stopAfter` sends SIGTERM once stderr holds that text, after
     // `beforeStop` has seen the running process.
     Outcome Start(std::vector<std::string> args, const std::string& stopAfter = {}, int seconds = 60,
-                  const std::function<void(pid_t)>& beforeStop = {}) {
+                  const std::function<void(pid_t)>& beforeStop = {}, int stopSignal = SIGTERM) {
         fs::path out = dir / "out.txt", err = dir / "err.txt";
         // Emptied before the child starts, so that nothing of an earlier run is read as this one's.
         std::ofstream(out).close();
@@ -84,7 +84,7 @@ protected:
             }
             if (!stopAfter.empty() && !signalled && ReadFile(err).find(stopAfter) != std::string::npos) {
                 if (beforeStop) beforeStop(pid);
-                ::kill(pid, SIGTERM);
+                ::kill(pid, stopSignal);
                 signalled = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -132,12 +132,48 @@ TEST_F(VistelCommand, VersionHelpAndBadArguments) {
     }
 }
 
-TEST_F(VistelCommand, AStageNotReachedInTimeEndsWithExitThree) {
-    Outcome r = Start({"run", "--headless", "--network", "offline", "--data-dir", (dir / "data").string(), "--until",
-                   "main", "--timeout", "1"});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("Err: VistelAssetLoader pref not cached."), std::string::npos);
-    EXPECT_NE(r.err.find("Err: vistel: time-out after 1 s waiting for stage 'main'"), std::string::npos);
+// The last line of a run's standard error.
+std::string LastLine(const std::string& err) {
+    std::string text = err;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t nl = text.rfind('\n');
+    return nl == std::string::npos ? text : text.substr(nl + 1);
+}
+
+TEST_F(VistelCommand, ArgumentsThatCannotWorkAreRefusedBeforeAnythingIsCreated) {
+    std::ofstream(dir / "not-a-ca.pem") << "hello\n";
+    // No display, whatever the machine has.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    const struct {
+        std::vector<std::string> args;
+        std::string why;
+    } cases[] = {
+        {{"--ca-file", "DIR/none.pem"}, "cannot read the CA file DIR/none.pem"},
+        {{"--ca-file", "DIR/not-a-ca.pem"}, "the CA file DIR/not-a-ca.pem holds no certificate"},
+        {{"--screenshot", "DIR/no/such/x.png"}, "--screenshot DIR/no/such/x.png: there is no folder DIR/no/such"},
+        {{"--log-file", "DIR/no/such/run.log"}, "--log-file DIR/no/such/run.log: there is no folder DIR/no/such"},
+        {{"--until", "bogus"}, "unknown stage 'bogus'"},
+        {{"--screenshot", "DIR/x.png", "--screenshot-at", "bogus"}, "unknown stage 'bogus'"},
+        {{"--answer", "user=u,pass-file=DIR/none"}, "cannot read the password file"},
+        {{"--window"}, "--window: no display to open a window on"},
+    };
+    for (const auto& c : cases) {
+        auto place = [&](std::string text) {
+            for (size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir.string());
+            return text;
+        };
+        std::vector<std::string> args = {"run", "--data-dir", (dir / "data").string()};
+        for (const auto& a : c.args) args.push_back(place(a));
+        Outcome r = Start(args);
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(LastLine(r.err).rfind("Err: vistel: ", 0), 0u) << r.err;
+        EXPECT_NE(LastLine(r.err).find(place(c.why)), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "data")) << "nothing is created before the arguments are accepted";
+        EXPECT_FALSE(fs::exists(dir / "no"));
+    }
 }
 
 TEST_F(VistelCommand, AScriptThatDoesNotParseListsEveryBadLineAndRunsNothing) {
@@ -205,7 +241,7 @@ TEST_F(VistelCommandOnline, AFirstRunWithConsentReportsItsSessionTheWelcomeEvent
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* stage : {"asset-list", "config-ready", "language", "welcome", "main"})
         EXPECT_NE(r.err.find(std::string("Log: vistel: stage ") + stage + " reached"), std::string::npos) << stage;
-    EXPECT_NE(r.err.find("Log: vistel: 6 files listed: 6 downloaded (new)\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Log: vistel: 6 files listed: 6 downloaded (not in the cache)\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(kAppKey), std::string::npos) << "the application key never appears in the log";
 
     ASSERT_TRUE(receiver->WaitForReceived(5));
@@ -253,6 +289,128 @@ TEST_F(VistelCommandOnline, SigtermIsANormalEndThatClosesTheSession) {
     EXPECT_NE(focus, std::string::npos) << warm.err;
     ASSERT_TRUE(receiver->WaitForReceived(7)) << "begin_session, session_duration and end_session of the second run";
     EXPECT_EQ(receiver->Received().back().Kind(), "end_session");
+}
+
+// Every way a first run can fail to reach its stage, as its last line names it. A headless
+// run ends (exit 1) as soon as the stage cannot be reached without a person; a stage that is
+// simply not there in time ends with the time-out (exit 3), which names the same.
+TEST_F(VistelCommandOnline, ARunThatCannotReachItsStageSaysWhyInItsLastLine) {
+    devserver::Options login;
+    login.user = "demo";
+    login.password = "right";
+    auto withLogin = devserver::DevServer::Start(login);
+    ASSERT_TRUE(withLogin) << withLogin.error();
+    auto old = devserver::DevServer::Start({});
+    ASSERT_TRUE(old) << old.error();
+    for (auto* server : {withLogin->get(), old->get()}) {
+        auto served = StartupTest::Catalogue({"p1"}, server == old->get() ? "4.1.1" : "4.1.2");
+        for (auto& f : served) server->Put("/2/" + f.path, f.bytes);
+        server->Put("/2/AR_media_uploads.json", StartupTest::AssetList(served));
+    }
+    auto closed = devserver::DevServer::Start({});
+    ASSERT_TRUE(closed) << closed.error();
+    const int closedPort = (*closed)->port();
+    (*closed)->Stop();
+    std::ofstream(dir / "wrong") << "wrong\n";
+    std::ofstream(dir / "right") << "right\n";
+    auto host = [](int port) { return "127.0.0.1:" + std::to_string(port); };
+
+    const struct {
+        const char* name;
+        std::string host, ca;
+        std::vector<std::string> more;
+        int status;
+        std::string why;
+    } rows[] = {
+        {"untrusted CA", host(content->port()), receiver->CaFile(), {}, 1,
+         "stage 'main' cannot be reached: the content server's certificate is not trusted (TLS)"},
+        {"unreachable host", host(closedPort), caBundle.string(), {}, 1,
+         "the content server https://" + host(closedPort) + "/2/ cannot be reached"},
+        {"no credentials", host((*withLogin)->port()), (*withLogin)->CaFile(), {}, 1,
+         "the content server asks for credentials (HTTP 401); the credentials prompt waits for an answer"},
+        {"wrong password", host((*withLogin)->port()), (*withLogin)->CaFile(),
+         {"--answer", "user=demo,pass-file=" + (dir / "wrong").string(), "--quiet"}, 1,
+         "the content server refused the credentials (HTTP 401); the credentials prompt asks again"},
+        {"version conflict", host((*old)->port()), (*old)->CaFile(), {}, 1,
+         "version conflict: the configuration is for version 4.1.1, this application is 4.1.2"},
+        {"offline without a stored list", host(content->port()), caBundle.string(), {"--network", "offline"}, 1,
+         "offline, and no asset list is stored from an earlier start"},
+        {"no consent given", host((*withLogin)->port()), (*withLogin)->CaFile(),
+         {"--answer", "user=demo,pass-file=" + (dir / "right").string() + ",lang=EN"}, 1,
+         "the welcome screen waits for an answer (--answer consent=yes|no)"},
+        {"a stage that never comes", host(content->port()), caBundle.string(),
+         {"--until", "prompt", "--timeout", "3", "--answer", "lang=EN,consent=no"}, 3,
+         "time-out after 3 s waiting for stage 'prompt': the last stage reached was 'main'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir / "data");
+        std::vector<std::string> args = {"run", "--headless", "--content-host", row.host, "--ca-file", row.ca,
+                                         "--data-dir", (dir / "data").string(), "--until", "main", "--timeout", "60"};
+        args.insert(args.end(), row.more.begin(), row.more.end());
+        Outcome r = Start(args);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        const std::string last = LastLine(r.err);
+        EXPECT_EQ(last.rfind("Err: vistel: ", 0), 0u) << last;
+        EXPECT_NE(last.find(row.why), std::string::npos) << last;
+    }
+}
+
+TEST_F(VistelCommandOnline, SignalsBeforeTheStageAreNoSuccessAndTheTimeOutEndsAtTheStage) {
+    Outcome first = Start(Online({"--until", "main", "--timeout", "60", "--answer", "lang=EN,consent=yes"}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    // Warm starts from here on; the prompt never comes, the main scene does.
+    const struct {
+        int signal;
+        std::string until;
+        int status;
+        std::string last;
+    } rows[] = {
+        {SIGINT, "prompt", 130, "Err: vistel: stopped by SIGINT before stage 'prompt' was reached"},
+        {SIGTERM, "prompt", 143, "Err: vistel: stopped by SIGTERM before stage 'prompt' was reached"},
+        {SIGINT, "main", 0, ""},  // after the stage: the normal end
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.last);
+        Outcome r = Start(Online({"--until", row.until, "--linger", "60", "--timeout", "60"}),
+                          "Log: vistel: stage main reached", 60, {}, row.signal);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        if (row.last.empty()) EXPECT_EQ(r.err.find("Err: vistel:"), std::string::npos) << r.err;
+        else EXPECT_EQ(LastLine(r.err).rfind(row.last, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("CountlyBehaviour.OnApplicationPause: going to sleep"), std::string::npos)
+            << "the normal end comes first";
+    }
+    // The time-out bounds the way to the stage, not the time spent there afterwards.
+    Outcome lingering = Start(Online({"--until", "main", "--linger", "3", "--timeout", "2"}));
+    EXPECT_EQ(lingering.status, 0) << lingering.err;
+    EXPECT_EQ(lingering.err.find("time-out"), std::string::npos) << lingering.err;
+}
+
+TEST_F(VistelCommandOnline, QuietShowsTheCommandsOwnLinesAndTheLogFileKeepsEverything) {
+    const fs::path logFile = dir / "run.log";
+    Outcome r = Start(Online({"--until", "main", "--timeout", "60", "--answer", "lang=EN,consent=yes", "--quiet",
+                              "--log-file", logFile.string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream quiet(r.err);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(quiet, line);) {
+        EXPECT_EQ(line.find("vistel: "), 5u) << line;
+        said.push_back(line);
+    }
+    EXPECT_NE(r.err.find("Log: vistel: stage main reached after "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Log: vistel: downloaded 6 files, "), std::string::npos) << r.err;
+    EXPECT_EQ(LastLine(r.err), "Log: vistel: 6 files listed: 6 downloaded (not in the cache)");
+
+    // The whole log: the Parts' lines as they are, and the command's own among them in order.
+    const std::string log = ReadFile(logFile);
+    for (const char* text : {"Log: VistelAssetLoader created\n", "Log: VistelAssetLoader.Start: Version 4.1.2\n",
+                             "Log: Vistel using config : {\n", "Log: config ready, app version is : 4.1.2"})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+    size_t at = 0;
+    for (const std::string& line : said) {
+        at = log.find(line + "\n", at);
+        ASSERT_NE(at, std::string::npos) << line;
+    }
 }
 
 // A first run driven by taps alone, as a person goes through the start-up screens: the
