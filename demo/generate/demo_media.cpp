@@ -287,6 +287,72 @@ void WritePictures(Writer& w) {
         c.RoundedRect(38, 60, 90, 98, 4, kTeal);
         c.RoundedRect(56, 74, 72, 98, 2, kWhite);
     }));
+    // The further products' feature icons, from a few shapes: waves, bars, a sun, a
+    // shield, a clock and a chain of dots.
+    using Shape = void (*)(Canvas&, Rgba);
+    const Shape waves = [](Canvas& c, Rgba k) {
+        c.Disc(40, 64, 10, k);
+        for (int i = 0; i < 3; ++i) c.Ring(40, 64, 22 + 14 * float(i), 5, k);
+    };
+    const Shape bars = [](Canvas& c, Rgba k) {
+        for (int i = 0; i < 4; ++i) c.RoundedRect(30 + 18 * float(i), 92 - 14 * float(i + 1), 42 + 18 * float(i), 96, 3, k);
+    };
+    const Shape sun = [](Canvas& c, Rgba k) {
+        c.Disc(64, 64, 18, k);
+        for (int i = 0; i < 8; ++i) {
+            const float a = float(i) * 0.785398f;
+            c.Line(64 + 28 * std::cos(a), 64 + 28 * std::sin(a), 64 + 42 * std::cos(a), 64 + 42 * std::sin(a), 6, k);
+        }
+    };
+    const Shape shield = [](Canvas& c, Rgba k) {
+        const float top[8] = {36, 30, 92, 30, 92, 66, 36, 66};
+        c.Quad(top, k);
+        const float tip[8] = {36, 66, 92, 66, 64, 100, 64, 100};
+        c.Quad(tip, k);
+    };
+    const Shape clock = [](Canvas& c, Rgba k) {
+        c.Ring(64, 64, 36, 7, k);
+        c.Line(64, 64, 64, 40, 6, k);
+        c.Line(64, 64, 82, 72, 6, k);
+    };
+    const Shape chain = [](Canvas& c, Rgba k) {
+        c.Line(36, 64, 92, 64, 5, k);
+        c.Line(64, 36, 64, 92, 5, k);
+        c.Disc(64, 64, 12, k);
+        for (float x : {36.0f, 92.0f}) c.Disc(x, 64, 9, k);
+        for (float y : {36.0f, 92.0f}) c.Disc(64, y, 9, k);
+    };
+    struct FeatureIcon {
+        const char* path;
+        Shape shape;
+        Rgba color;
+    };
+    const FeatureIcon icons[] = {
+        {"vistel.soundbar/media/icon_soundbar_surround.png", waves, kNavy},
+        {"vistel.soundbar/media/icon_soundbar_voice.png", bars, kTeal},
+        {"vistel.subwoofer/media/icon_subwoofer_bass.png", waves, kRed},
+        {"vistel.subwoofer/media/icon_subwoofer_wireless.png", bars, kNavy},
+        {"vistel.headphones/media/icon_headphones_quiet.png", shield, kNavy},
+        {"vistel.headphones/media/icon_headphones_battery.png", clock, kGreen},
+        {"vistel.floorlamp/media/icon_floorlamp_dim.png", sun, kWarm},
+        {"vistel.floorlamp/media/icon_floorlamp_colour.png", bars, kWarm},
+        {"vistel.pendant/media/icon_pendant_glow.png", sun, kWarm},
+        {"vistel.pendant/media/icon_pendant_height.png", bars, kGraphite},
+        {"vistel.thermostat/media/icon_thermostat_schedule.png", clock, kNavy},
+        {"vistel.thermostat/media/icon_thermostat_savings.png", bars, kGreen},
+        {"vistel.purifier/media/icon_purifier_filter.png", shield, kTeal},
+        {"vistel.purifier/media/icon_purifier_silent.png", waves, kTeal},
+        {"vistel.camera/media/icon_camera_night.png", sun, kNavy},
+        {"vistel.camera/media/icon_camera_privacy.png", shield, kRed},
+        {"vistel.doorbell/media/icon_doorbell_visitors.png", waves, kSky},
+        {"vistel.doorbell/media/icon_doorbell_weather.png", shield, kSky},
+        {"vistel.hub/media/icon_hub_connect.png", chain, kNavy},
+        {"vistel.hub/media/icon_hub_routines.png", clock, kTeal},
+        {"vistel.kitchen/media/icon_kitchen_cooking.png", waves, kWarm},
+        {"vistel.kitchen/media/icon_kitchen_storage.png", bars, kGraphite},
+    };
+    for (const FeatureIcon& icon : icons)
+        w.Png(icon.path, Icon([&icon](Canvas& c) { icon.shape(c, icon.color); }));
     w.Png("images/compare_yes.png", Icon([](Canvas& c) {
         c.Line(38, 66, 56, 86, 12, kGreen);
         c.Line(56, 86, 92, 42, 12, kGreen);

@@ -26,7 +26,7 @@ size_t DifferentPixels(const RgbaImage& a, const RgbaImage& b) {
 
 TEST_F(MainScenePictures, EveryDemoProductSwitchesThroughItsModesInEveryLanguage) {
     for (const char* language : {"DE", "EN", "ES", "PL"}) {
-        for (const auto& product : kDemoAuthoredProducts) {
+        for (const auto& product : kDemoProducts) {
             SCOPED_TRACE(std::string(language) + " " + product);
             ASSERT_NO_FATAL_FAILURE(Open(product, language));
             const auto& features = VistelProductControl::Instance()->productFeatures;

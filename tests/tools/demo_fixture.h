@@ -16,9 +16,6 @@ inline const std::vector<std::string> kDemoProducts = {
     "vistel.headphones", "vistel.floorlamp", "vistel.pendant", "vistel.thermostat", "vistel.purifier",
     "vistel.camera",     "vistel.doorbell",  "vistel.hub",     "vistel.kitchen"};
 
-// The products whose scenes are authored in full, with their features (the others are
-// placeholders to be placed and turned).
-inline const std::vector<std::string> kDemoAuthoredProducts = {"vistel.speaker", "vistel.lamp", "vistel.home"};
 
 inline void MakeDemoSource(const std::string& dir) {
     fs::copy(VISTEL_DEMO_CATALOGUE, dir, fs::copy_options::recursive);
