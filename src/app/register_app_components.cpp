@@ -12,6 +12,7 @@
 #include "content/show_legal_button.h"
 #include "content/version_display.h"
 #include "content/vistel_asset_loader.h"
+#include "content/vistel_error_restart_button.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/register_i18n_components.h"
 #include "menu/register_menu_components.h"
@@ -40,6 +41,7 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<VersionDisplay>();
     ComponentRegistry::Register<BackToWelcome>();
     ComponentRegistry::Register<ShowLegalButton>();
+    ComponentRegistry::Register<VistelErrorRestartButton>();
     // The main scene.
     ComponentRegistry::Register<VistelControl>();
     ComponentRegistry::Register<VistelModal>();

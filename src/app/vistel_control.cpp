@@ -58,6 +58,7 @@ float VistelControl::MinRadius = 1;
 float VistelControl::MaxRadius = 0;
 bool VistelControl::LoadedSceneIsProduct = false;
 bool VistelControl::wasPaused = false;
+bool VistelControl::launchLinkHandled = false;
 
 void VistelControl::ResetStatics() {
     s_instance.reset();
@@ -83,6 +84,7 @@ void VistelControl::ResetStatics() {
     MaxRadius = 0;
     LoadedSceneIsProduct = false;
     wasPaused = false;
+    launchLinkHandled = false;
 }
 
 void VistelControl::Fields(FieldVisitor& v) {
@@ -95,9 +97,21 @@ void VistelControl::Fields(FieldVisitor& v) {
     v("compareCanvas", compareCanvas);
     v("compareScroll", compareScroll);
     v("compareColumnParent", compareColumnParent);
+    v("compareColumnTemplates", compareColumnTemplates);
+    v("compareColumnImageTemplate", compareColumnImageTemplate);
+    v("compareTemplateImageTemplates", compareTemplateImageTemplates);
+    v("compareTemplateTextTemplatesOne", compareTemplateTextTemplatesOne);
+    v("compareTemplateTextTemplatesTwo", compareTemplateTextTemplatesTwo);
+    v("compareTemplateTextTemplatesThree", compareTemplateTextTemplatesThree);
     v("twoDeeCanvas", twoDeeCanvas);
     v("twoDeeScroll", twoDeeScroll);
     v("twoDeeColumnParent", twoDeeColumnParent);
+    v("twoDeeColumnTemplates", twoDeeColumnTemplates);
+    v("twoDeeColumnImageTemplate", twoDeeColumnImageTemplate);
+    v("twoDeeTemplateImageTemplates", twoDeeTemplateImageTemplates);
+    v("twoDeeTemplateTextTemplatesOne", twoDeeTemplateTextTemplatesOne);
+    v("twoDeeTemplateTextTemplatesTwo", twoDeeTemplateTextTemplatesTwo);
+    v("twoDeeTemplateTextTemplatesThree", twoDeeTemplateTextTemplatesThree);
     v("promoPanelCanvas", promoPanelCanvas);
     v("promoPanelParent", promoPanelParent);
     v("promoPanelTemplates", promoPanelTemplates);
@@ -344,6 +358,7 @@ bool VistelControl::OnMessage(std::string_view name, const MessageArg& arg) {
     else if (name == "ShowLang") ShowLang();
     else if (name == "HideLang") HideLang();
     else if (name == "LoadProduct") LoadProduct(ArgText(arg));
+    else if (name == "BackToProductIfLoaded") BackToProductIfLoaded();
     else if (name == "ResetGroundPlaneAnchor") ResetGroundPlaneAnchor();
     else if (name == "SwitchARMarkerModeGround") SwitchARMarkerModeGround();
     else if (name == "SwitchARMarkerModeMarker") SwitchARMarkerModeMarker();

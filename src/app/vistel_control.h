@@ -28,6 +28,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/input/screen.h"
 #include "platform/routine/routine.h"
 
 namespace vistel {
@@ -48,11 +49,13 @@ class Text;
 class Transform;
 class UIGridControl;
 class UIGridPanel;
+class UIPromoPanel;
 class VistelFeature;
 class VistelMenuCompareColumn;
 class VistelScene;
 class VistelSpec;
 class VistelText;
+class VistelUIGridPanel;
 
 class VistelControl : public Component {
     VISTEL_COMPONENT(VistelControl)
@@ -90,6 +93,9 @@ public:
     static float MaxRadius;
     static bool LoadedSceneIsProduct;
     static bool wasPaused;
+    // The link the application was launched with is handled by the first controller
+    // only: a main scene built again later (after an AR restart) does not open it again.
+    static bool launchLinkHandled;
 
     static VistelControl* Instance() { return s_instance.get(); }
     static int32_t Mode() { return mode; }
@@ -110,6 +116,8 @@ public:
     static void ResetTransform();
     static void EnableBackList(bool enable);
     static void EnableBackListDelayed(bool enable);
+    // Every tile of ProductButtons that still exists re-checks its offline badge.
+    static void RefreshOffline();
 
     // ---- scene values and working state, grouped by the concern that reads them
     // Find and scan hints.
@@ -123,20 +131,38 @@ public:
     Ref<CanvasGroupFade> promoFade;
     bool listReady = false;
     bool listVisible = false;
-    // Overlay screens.
+    // Overlay screens. Column templates: for one, two, and three or more lines; line
+    // templates by the line's template number.
     Ref<Canvas> compareCanvas;
     Ref<ScrollRect> compareScroll;
     Ref<Transform> compareColumnParent;
+    std::vector<Ref<Object>> compareColumnTemplates;
+    Ref<Object> compareColumnImageTemplate;
+    std::vector<Ref<Object>> compareTemplateImageTemplates;
+    std::vector<Ref<Object>> compareTemplateTextTemplatesOne;
+    std::vector<Ref<Object>> compareTemplateTextTemplatesTwo;
+    std::vector<Ref<Object>> compareTemplateTextTemplatesThree;
     Ref<Canvas> twoDeeCanvas;
     Ref<ScrollRect> twoDeeScroll;
     Ref<Transform> twoDeeColumnParent;
+    std::vector<Ref<Object>> twoDeeColumnTemplates;
+    Ref<Object> twoDeeColumnImageTemplate;
+    std::vector<Ref<Object>> twoDeeTemplateImageTemplates;
+    std::vector<Ref<Object>> twoDeeTemplateTextTemplatesOne;
+    std::vector<Ref<Object>> twoDeeTemplateTextTemplatesTwo;
+    std::vector<Ref<Object>> twoDeeTemplateTextTemplatesThree;
     Ref<Canvas> promoPanelCanvas;
     Ref<Transform> promoPanelParent;
     std::vector<Ref<Object>> promoPanelTemplates;
+    std::vector<Ref<UIPromoPanel>> promoPanels;
     Ref<CanvasGroup> promoPanelGroup;
     Ref<Canvas> legalCanvas;
     Ref<VistelText> legalText;
     std::vector<Ref<CanvasGroupFade>> legalButtonFades;
+    // The orientation asked for before a portrait-only screen (legal, language).
+    ScreenOrientation prevOrientation = ScreenOrientation::Portrait;
+    // The language screen is open through ShowLang.
+    bool langVisible = false;
     // Mode buttons.
     std::vector<Ref<RectTransform>> uiButtonRoots;
     Ref<Button> uiButtonTemplate;
@@ -214,6 +240,7 @@ public:
     bool ListVisible() const { return listVisible; }
     bool IsCompareVisible() const;
     bool IsLegalVisible() const;
+    bool IsLangVisible() const { return langVisible; }
 
     // ---- drops fade
     Routine DoDropsFade(float fade, float duration);
@@ -264,7 +291,9 @@ public:
     void EndRoomLoader();
 
     // ---- overlay screens and carousel dots
+    void ShowProductCompare(const VistelUIGridPanel& block);
     void ShowProductCompare(const std::vector<VistelMenuCompareColumn>& compares, const std::string& compareName);
+    void ShowTwoDee(const std::vector<VistelMenuCompareColumn>& columns, const std::string& screenName);
     void ShowPromoPanels(const std::string& promoName);
     void ShowPromo();
     void ShowLegal();
@@ -275,8 +304,9 @@ public:
     void BuildCarouselDots(int32_t count);
     void UpdateDots();
 
-    // ---- deep links
+    // ---- deep links, pause and focus
     void OnDeepLinkActivated(const std::string& url);
+    void OnPauseApp(bool pause);
 
     static void ResetStatics();
 
@@ -285,8 +315,10 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
     // Button calls: SetMode (number), SetModeNone, ToggleHideUI, ToggleUseAR, ShowProductList,
-    // ShowLegal, HideLegal, ShowLang, HideLang, LoadProduct (text), ResetGroundPlaneAnchor,
+    // ShowLegal, HideLegal, ShowLang, HideLang, LoadProduct (text), BackToProductIfLoaded, ResetGroundPlaneAnchor,
     // SwitchARMarkerModeGround, SwitchARMarkerModeMarker.
     bool OnMessage(std::string_view name, const MessageArg& arg) override;
 
@@ -315,9 +347,19 @@ private:
     // The platform's deep-link event (the launch URL at once).
     void SubscribeDeepLinks();
     void UnsubscribeDeepLinks();
+    // The comparison and the 2D screen: one layout on two sets of fields.
+    struct ColumnScreen;
+    ColumnScreen CompareScreen();
+    ColumnScreen TwoDeeScreen();
+    void BuildColumns(const ColumnScreen& screen, const std::vector<VistelMenuCompareColumn>& columns);
+    Routine DoEnableBackListDelayed(bool enable);
+    // Links and promotions open at once from the moment start-up has built the grid;
+    // before that the start-up sequence opens them.
+    bool ReadyForLinks() const;
 
     bool m_isSecondInstance = false;
     uint64_t m_languageHandler = 0;
+    uint64_t m_deepLinkHandler = 0;
 };
 
 }  // namespace vistel

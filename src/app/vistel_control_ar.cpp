@@ -86,8 +86,9 @@ void VistelControl::ResetGroundPlaneAnchor() {
         return;
     }
     // Floor placement starts again through the content loader, which leaves the main
-    // scene and loads it again.
-    Log::Warning("VistelControl.ResetGroundPlaneAnchor: the content loader's AR restart is not there yet");
+    // scene and loads it again around the open product.
+    if (auto* loader = VistelAssetLoader::Instance()) loader->RestartAR();
+    else Log::Error("VistelControl.ResetGroundPlaneAnchor: no content loader to restart AR");
 }
 
 void VistelControl::ShowRoomLoader(const VistelScene*) {

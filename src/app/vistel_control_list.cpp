@@ -37,6 +37,8 @@ void VistelControl::ShowProductList() {
         return;
     }
     SetMode(ModeNone);
+    // A link's or a promotion's feature belongs to the product it was opening.
+    deepLinkLoadProductWasActive = false;
     listVisible = true;
     UIGridControl::DragAllowed = true;
     if (listReady) {

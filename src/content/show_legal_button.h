@@ -1,6 +1,5 @@
 #pragma once
-// Opens the legal screen of the application controller. The controller's overlay screens
-// are not part of this build yet: until they are, the button says so in the log.
+// Opens the legal screen of the application controller.
 
 #include "platform/core/component.h"
 

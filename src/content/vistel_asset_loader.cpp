@@ -128,6 +128,8 @@ bool VistelAssetLoader::OnMessage(std::string_view name, const MessageArg& arg) 
     else if (name == "HideLangEdit") HideLangEdit();
     else if (name == "ShowLoaderCache") ShowLoaderCache();
     else if (name == "HideLoaderCache") HideLoaderCache();
+    else if (name == "PauseAR") PauseAR();
+    else if (name == "RestartAR") RestartAR();
     else return false;
     return true;
 }
@@ -202,8 +204,10 @@ void VistelAssetLoader::Start() {
         });
     }
 
-    // 6. The low-memory handler comes with the pause and resume handling.
-    Log::Warning("VistelAssetLoader.Start: the low-memory handler is not there yet; low memory is not handled");
+    // 6. The system's low-memory notification.
+    m_lowMemoryHandler = Application::lowMemory().Add([self = Ref<VistelAssetLoader>(this)] {
+        if (self) self->Application_lowMemory();
+    });
 
     // 7. The first loader text.
     ClearLoaderTexts();
@@ -227,6 +231,11 @@ void VistelAssetLoader::Start() {
 
     // 11. The asset list.
     StartCoroutine(GetAssetList());
+}
+
+void VistelAssetLoader::OnDestroy() {
+    if (m_lowMemoryHandler) Application::lowMemory().Remove(m_lowMemoryHandler);
+    m_lowMemoryHandler = 0;
 }
 
 void VistelAssetLoader::Update() {

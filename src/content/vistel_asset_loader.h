@@ -169,6 +169,19 @@ public:
     void ShowLoaderCache();
     void HideLoaderCache();
 
+    // ---- pause, resume and low memory ----
+    // The platform's low-memory notification: textures at half resolution, and at the
+    // lowest quality the product view torn down into "Offline Error".
+    void Application_lowMemory();
+    // Tears the product view down into "Offline" (PauseAR) or "Offline Error"
+    // (PauseARError); ignored before the configuration is ready and while paused.
+    void PauseAR();
+    void PauseARError();
+    // Builds the main scene again after a teardown.
+    Routine ResumeAR();
+    // PauseAR, then ResumeAR: the main scene built anew around LoadedProduct.
+    void RestartAR();
+
     // ---- scene archive versions ----
     static void LoadVistelAssetBundleInfoList();
     static void SaveVistelAssetBundleInfoList();
@@ -191,6 +204,7 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     // The per-frame step of the downloads.
@@ -223,6 +237,7 @@ private:
     // A prompt routine that will restart the start-up batch is still waiting.
     bool m_assetPromptPending = false;
     bool m_isSecondInstance = false;
+    uint64_t m_lowMemoryHandler = 0;
 };
 
 }  // namespace vistel

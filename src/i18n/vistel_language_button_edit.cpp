@@ -1,7 +1,7 @@
 #include "i18n/vistel_language_button_edit.h"
 
-#include "app/vistel_control.h"
 #include "i18n/vistel_language.h"
+#include "i18n/vistel_language_button_open_pref.h"
 #include "platform/core/fields.h"
 #include "platform/log/log.h"
 #include "platform/media/texture.h"
@@ -52,9 +52,7 @@ void VistelLanguageButtonEdit::UpdateLook() {
 
 void VistelLanguageButtonEdit::OnSelectLang() {
     VistelLanguage::SetLanguage(language);
-    // The overlay is the application controller's.
-    if (VistelControl* control = VistelControl::Instance()) control->HideLang();
-    else Log::Warning("VistelLanguageButtonEdit.OnSelectLang: no application controller to hide the language screen");
+    VistelLanguageButtonOpenPref::CloseLanguageScreen();
 }
 
 bool VistelLanguageButtonEdit::OnMessage(std::string_view name, const MessageArg&) {

@@ -157,8 +157,8 @@ TEST_F(VistelControlTest, StartUpEndsWithTheStartPromotionOrTheProductThatWasOpe
     };
     const std::vector<Case> cases = {
         {"no promotion", "", "", false, "", true},
-        {"start promotion", "", "start", false, "VistelControl.ShowPromoPanels start", true},
-        {"a deep-link promotion wins", "", "start", true, "VistelControl.ShowPromoPanels linked", true},
+        {"start promotion", "", "start", false, "ShowPromoPanels : no promo collection start", true},
+        {"a deep-link promotion wins", "", "start", true, "ShowPromoPanels : no promo collection linked", true},
         // This configuration has no scene record for it: the re-open ends at once, in the list.
         {"product open before", "p1", "start", false, "LoadSceneAsync no scene record : p1", true},
     };
@@ -289,7 +289,7 @@ TEST_F(VistelControlTest, SetModeCopiesTheFeaturesTurningRulesAndOffset) {
     EXPECT_EQ(c.currentOffset, (Vec3{0, 0, 0}));
     EXPECT_FALSE(c.showFront);
     EXPECT_EQ(c.targetAngle, 180) << "the feature's default";
-    EXPECT_TRUE(logs->Has("VistelControl.BuildCarouselDots 2: the carousel dots are not there yet"));
+    EXPECT_TRUE(logs->Has("BuildCarouselDots 2"));
     Control().SetMode(9);
     EXPECT_FALSE(c.enableModeRotate) << "an invalid state does not turn the product";
 }

@@ -8,6 +8,7 @@
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "content/vistel_password_modal.h"
+#include "platform/device/application.h"
 #include "i18n/vistel_language.h"
 #include "i18n/vistel_text.h"
 #include "platform/core/object.h"
@@ -68,8 +69,7 @@ TEST_F(Startup, FirstRunGoesThroughLanguageAndWelcomeToMainThenLaterStartsGoStra
     Serve(Catalogue());
     Boot();
     ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
-    EXPECT_TRUE(logs->Has(LogType::Warning,
-                          "VistelAssetLoader.Start: the low-memory handler is not there yet; low memory is not handled"));
+    EXPECT_EQ(Application::lowMemory().Count(), 1u) << "the loader listens for low memory";
     EXPECT_TRUE(logs->Has("firstRun : True, for key : k1"));
     EXPECT_EQ(Prefs::GetInt("FirstRunDone_k1"), 1) << "stored before the flow is finished";
     EXPECT_FALSE(MainLoaded());

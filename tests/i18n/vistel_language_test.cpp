@@ -15,9 +15,13 @@
 #include "i18n/vistel_language_button_open_pref.h"
 #include "i18n/vistel_language_button_pref.h"
 #include "i18n/vistel_language_select.h"
+#include "ui/canvas_group_fade.h"
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
+#include "platform/input/screen.h"
 #include "platform/media/texture.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/stored_call.h"
 #include "platform/ui/text.h"
@@ -241,8 +245,9 @@ TEST_F(VistelLanguageTest, FirstRunButtonSetsTheLanguageThenMovesTheLoaderOn) {
     EXPECT_LT(at("VistelAssetLoader : Language init done..."), std::ptrdiff_t(texts.size()));
 }
 
-// The overlay's buttons open and close the language screen through the application
-// controller; without one they say so.
+// The overlay's buttons open and close the loader's language screen through the
+// application controller, portrait while it is open; opened by the welcome screen
+// (no controller has opened it), choosing a language closes the loader's screen alone.
 TEST_F(VistelLanguageTest, OverlayButtonsReachTheApplicationController) {
     auto* open = Object::Create("Open")->AddComponent<VistelLanguageButtonOpenPref>();
     auto* edit = Object::Create("LangEN")->AddComponent<VistelLanguageButtonEdit>();
@@ -254,16 +259,43 @@ TEST_F(VistelLanguageTest, OverlayButtonsReachTheApplicationController) {
     EXPECT_EQ(logs->Texts(LogType::Warning),
               (std::vector<std::string>{
                   "VistelLanguageButtonOpenPref.ShowLang: no application controller to show the language screen",
-                  "VistelLanguageButtonEdit.OnSelectLang: no application controller to hide the language screen"}));
+                  "VistelLanguageButtonOpenPref: no language screen to close"}));
 
-    Object::Create("Control")->AddComponent<VistelControl>();
-    Step();
+    // The loader with its language screen, and a controller (neither needs a frame here).
+    Object* screen = Object::Create("LanguageEdit");
+    Object::Create("Screen", screen)->AddComponent<CanvasGroup>();
+    auto* fade = screen->AddComponent<CanvasGroupFade>();
+    fade->m_group = screen->transform().GetChild(0)->gameObject()->GetComponent<CanvasGroup>();
+    fade->Hide();
+    auto* loader = Object::Create("Loader")->AddComponent<VistelAssetLoader>();
+    loader->langEditCanvasFade = fade;
+    auto* control = Object::Create("Control")->AddComponent<VistelControl>();
+    Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
     logs->Clear();
+
     open->ShowLang();
+    EXPECT_TRUE(logs->Has("VistelControl.ShowLang"));
+    EXPECT_TRUE(logs->Has("Show Loader Cache"));
+    EXPECT_FALSE(fade->Hidden());
+    EXPECT_TRUE(control->IsLangVisible());
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
+    edit->language = "PL";
     edit->OnSelectLang();
-    EXPECT_TRUE(logs->Has(LogType::Warning, "VistelControl.ShowLang: the language screen is not there yet"));
-    EXPECT_TRUE(logs->Has(LogType::Warning, "VistelControl.HideLang: the language screen is not there yet"));
-    EXPECT_FALSE(logs->HasSubstring("no application controller"));
+    EXPECT_EQ(VistelLanguage::Language(), "PL");
+    EXPECT_TRUE(logs->Has("VistelControl.HideLang"));
+    EXPECT_TRUE(logs->Has("Hide Loader Cache"));
+    EXPECT_TRUE(fade->Hidden());
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft) << "the orientation from before";
+
+    // Opened from the welcome screen: the controller is not involved.
+    loader->ShowLangEdit();
+    logs->Clear();
+    edit->language = "ES";
+    edit->OnSelectLang();
+    EXPECT_TRUE(fade->Hidden());
+    EXPECT_FALSE(logs->HasSubstring("VistelControl.HideLang"));
+    EXPECT_FALSE(logs->HasSubstring("Loader Cache"));
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
 }
 
 TEST_F(VistelLanguageTest, OverlayButtonsFollowTheLanguage) {

@@ -190,9 +190,8 @@ TEST_F(TileTest, TapsOpenThroughTheControllerOrReturnToTheList) {
     // The configuration of this fixture is not ready: the controller refuses, naming the tile's scene.
     EXPECT_TRUE(logs->Has(LogType::Error, "LoadProduct failed, config not ready : vistel.speaker"));
     Content(1)->OnClick();
-    EXPECT_TRUE(logs->Has(
-        LogType::Warning,
-        "VistelControl.ShowProductCompare aurora-vs-halo (2 columns): the comparison screen is not there yet"));
+    // This controller has no comparison screen in its scene: it says so.
+    EXPECT_TRUE(logs->Has(LogType::Error, "Vistel ShowProductCompare: no column parent"));
     Content(2)->OnClick();
     EXPECT_TRUE(logs->Has(LogType::Error, "LoadMDE failed, config not ready : vistel.home"));
 

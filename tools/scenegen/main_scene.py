@@ -177,6 +177,7 @@ def build_main():
     main = MainScene()
     controller = Obj("VistelControl")
     control = controller.comp("VistelControl")
+    main.control_component = control
     main.add_root(controller)
 
     # The point products attach to (the rigs bring what the view shows around them).

@@ -229,6 +229,25 @@ def empty_scene():
     return {"version": 1, "objects": []}
 
 
+def build_offline_error():
+    """The scene a memory failure leaves the application in: what happened, and the
+    button that restarts into the product list."""
+    root = Obj("OfflineError")
+    c = canvas("ErrorCanvas", 100)
+    page = Obj("Page", stretch())
+    page.comp("Image", color=NAVY)
+    page.add(label("Brand", box(0, 360, 900, 140), "VISTEL", 96, CREAM, bold=True),
+             label("Message", box(0, 40, 900, 300), "Zu wenig Speicher. Bitte öffne die Produktliste neu.", 44,
+                   CREAM, key="offline.error"))
+    restart = button("Restart", box(0, 300, 720, 120, anchor=(0.5, 0)), "Neu starten", "offline.restart", [])
+    control = restart.comp("VistelErrorRestartButton")
+    restart.find("Button")["fields"]["onClick"] = [call(control, "Restart")]
+    page.add(restart)
+    c.add(page)
+    root.add(c)
+    return {"version": 1, "objects": [root]}
+
+
 def referenced(node, out):
     if isinstance(node, dict):
         if "$ref" in node:
@@ -261,7 +280,7 @@ if __name__ == "__main__":
     if len(sys.argv) != 2 or not os.path.isdir(sys.argv[1]):
         sys.exit("usage: make_scenes.py SCENES_FOLDER")
     for name, build in (("Startup.scene", build_startup), ("Main.scene", main_scene.build_main),
-                        ("Offline.scene", empty_scene), ("Offline Error.scene", empty_scene)):
+                        ("Offline.scene", empty_scene), ("Offline Error.scene", build_offline_error)):
         scenelib.reset_ids()
         write(sys.argv[1], name, build())
     for path, data in sorted(scenelib.FILES.items()):

@@ -223,10 +223,10 @@ void GlRenderer::ApplyMaterial(const Material& m, bool forceUnlit) {
     glUniform4f(mp.mainST, main.scale.x, main.scale.y, main.offset.x, main.offset.y);
     glUniform4f(mp.emissionST, emit.scale.x, emit.scale.y, emit.offset.x, emit.offset.y);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_resources->Texture(main.texture));
+    glBindTexture(GL_TEXTURE_2D, m_resources->Texture(main.texture, true));
     glBindSampler(0, m_resources->repeatSampler());
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m_resources->Texture(emit.texture));
+    glBindTexture(GL_TEXTURE_2D, m_resources->Texture(emit.texture, true));
     glBindSampler(1, m_resources->repeatSampler());
     glActiveTexture(GL_TEXTURE0);
     SetBlend(int(m.blend));

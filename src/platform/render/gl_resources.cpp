@@ -15,6 +15,8 @@ struct GpuTexture {
     std::weak_ptr<GlResources::Orphans> owner;
     GLuint id = 0;
     uint64_t version = 0;
+    // The first mip level drawn (the global texture quality at the last bind) and the last level.
+    GLint baseLevel = 0, maxLevel = 0;
     ~GpuTexture() {
         if (auto o = owner.lock(); o && id) o->textures.push_back(id);
     }
@@ -80,10 +82,28 @@ void GlResources::CollectGarbage() {
     o = {};
 }
 
-GLuint GlResources::Texture(const std::shared_ptr<vistel::Texture>& texture) {
+namespace {
+
+// Each step of the global mip limit draws the texture from the next smaller level, as far
+// as the texture has levels.
+void ApplyQuality(GpuTexture& gpu, bool bound, bool sceneTexture) {
+    const GLint limit = sceneTexture ? QualitySettings::globalTextureMipmapLimit : 0;
+    const GLint base = std::clamp<GLint>(limit, 0, gpu.maxLevel);
+    if (base == gpu.baseLevel) return;
+    if (!bound) glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
+    gpu.baseLevel = base;
+}
+
+}  // namespace
+
+GLuint GlResources::Texture(const std::shared_ptr<vistel::Texture>& texture, bool sceneTexture) {
     if (!texture) return m_white;
     auto* gpu = static_cast<GpuTexture*>(texture->gpuHandle.get());
-    if (Owned(gpu, m_orphans) && gpu->version == texture->version()) return gpu->id;
+    if (Owned(gpu, m_orphans) && gpu->version == texture->version()) {
+        ApplyQuality(*gpu, false, sceneTexture);
+        return gpu->id;
+    }
     auto* t2d = dynamic_cast<Texture2D*>(texture.get());
     if (!t2d || t2d->width() <= 0 || t2d->height() <= 0) return m_white;
     auto px = t2d->pixels();
@@ -103,6 +123,10 @@ GLuint GlResources::Texture(const std::shared_ptr<vistel::Texture>& texture) {
     // Rows are bottom first, which is what GL expects for t = 0 at the bottom.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2d->width(), t2d->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
+    gpu->maxLevel = 0;
+    for (int size = std::max(t2d->width(), t2d->height()); size > 1; size /= 2) ++gpu->maxLevel;
+    gpu->baseLevel = 0;
+    ApplyQuality(*gpu, true, sceneTexture);
     gpu->version = texture->version();
     ++m_uploads;
     if (!t2d->readable) t2d->DropPixels();

@@ -27,7 +27,10 @@ public:
 
     // The texture's GL name, uploaded (with mipmaps) when needed; the white texture
     // for none or for a texture kind that cannot be uploaded.
-    GLuint Texture(const std::shared_ptr<vistel::Texture>& texture);
+    // The texture's GL copy, uploaded when its content changed. Scene textures (those of
+    // materials) are drawn at the global texture quality (QualitySettings); interface
+    // images always at full resolution.
+    GLuint Texture(const std::shared_ptr<vistel::Texture>& texture, bool sceneTexture = false);
     GLuint WhiteTexture() const { return m_white; }
 
     struct MeshBuffers {
