@@ -46,8 +46,8 @@ def _image_line(name, size, height):
     o = Obj(name, box(0, 0, 300, height))
     o.comp("LayoutElement", preferredHeight=height, minHeight=height)
     pic = Obj("Picture", box(0, 0, size, size))
-    image = pic.comp("Image", raycastTarget=False, preserveAspect=True)
-    pic.comp("VistelUIImage", image=ref(image), resizeAfterLoad=False)
+    pic.comp("Image", raycastTarget=False, preserveAspect=True)
+    pic.comp("VistelUIImage", resizeAfterLoad=False)
     line = Obj("Hairline", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
                             "anchoredPosition": [0, 0], "sizeDelta": [-24, 2]})
     line.comp("Image", color=HAIRLINE, raycastTarget=False)
@@ -123,8 +123,8 @@ def _promo_panel(name, with_picture):
     pic_size = 380 if with_picture else 150
     icon = Obj("Icon", box(0, 0, 864, pic_size))
     icon.comp("LayoutElement", preferredHeight=pic_size, minHeight=pic_size)
-    icon_image = icon.comp("Image", raycastTarget=False, preserveAspect=True)
-    icon_cached = icon.comp("VistelUIImage", image=ref(icon_image), resizeAfterLoad=False)
+    icon.comp("Image", raycastTarget=False, preserveAspect=True)
+    icon_cached = icon.comp("VistelUIImage", resizeAfterLoad=False)
     head = label("Headline", box(0, 0, 864, 70), "", 50, INK, bold=True)
     head.comp("LayoutElement", preferredHeight=70, minHeight=70)
     text = label("Text", box(0, 0, 864, 100), "", 36, MUTED)
