@@ -14,6 +14,7 @@
 #include "platform/scene/builtin_scenes.h"
 #include "platform/scene/platform_components.h"
 #include "platform/scene/scene_document.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
 #include "product/vistel_feature.h"
 #include "product/vistel_product_control.h"
@@ -98,7 +99,9 @@ VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const 
         product->attachRoot->SetLocalRotation(kIdentity);
     }
     VistelAssetLoader::LoadedProduct = name;
-    // The list gives way to the product, as a finished load closes it.
+    // The list and the overlay screens give way to the product, as a finished load closes them.
+    for (Canvas* c : {control.compareCanvas.get(), control.twoDeeCanvas.get(), control.promoPanelCanvas.get()})
+        if (c) c->SetEnabled(false);
     control.listVisible = false;
     control.CloseProductList();
     VistelControl::didLoadScene = true;
