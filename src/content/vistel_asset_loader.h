@@ -100,8 +100,8 @@ public:
     // does. Final: start-up has stopped on it and nothing retries (offline without a stored
     // list, an unreadable list or configuration, a version conflict). Set beside the
     // failure's log line, cleared once start-up gets past it. Main thread.
-    static const std::string& StandingError() { return s_standingError; }
-    static bool StandingErrorIsFinal() { return s_standingErrorFinal; }
+    [[nodiscard]] static const std::string& StandingError() { return s_standingError; }
+    [[nodiscard]] static bool StandingErrorIsFinal() { return s_standingErrorFinal; }
 
     // apiEndpoint = host ("name[:port]") + "/2/".
     static void SetContentHost(const std::string& host);

@@ -94,7 +94,7 @@ public:
     // What this process has done with the file, for reports: the finding of its last cache
     // check, until a download caches it; that is kept, whatever later checks find.
     enum class CacheHistory : uint8_t { Unchecked, Current, Missing, Changed, DownloadedNew, DownloadedChanged };
-    CacheHistory History() const { return m_history.load(); }
+    [[nodiscard]] CacheHistory History() const { return m_history.load(); }
     // The text of the final failure; once set it is never cleared.
     std::optional<std::string> ErrorText() const;
 
@@ -141,7 +141,7 @@ public:
     static void SetUint(const std::string& key, uint32_t value);
     // The stamp a stored text encodes (its first four bytes); none when it is not Base64
     // of at least four bytes.
-    static std::optional<uint32_t> DecodeUint(std::string_view text);
+    [[nodiscard]] static std::optional<uint32_t> DecodeUint(std::string_view text);
 
     // The "x-error" header's code (the text before its first blank, in decimal); 0 when
     // absent or not a number.

@@ -29,7 +29,7 @@ public:
     void Fields(FieldVisitor& v) override;
 
     // The authored text for a language code.
-    const std::string& For(const std::string& code) const;
+    [[nodiscard]] const std::string& For(const std::string& code) const;
 
 protected:
     void Update() override;

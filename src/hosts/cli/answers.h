@@ -21,15 +21,15 @@ public:
     // while nothing waits or an answer is on its way. The prompt counts as unanswerable
     // once it comes back for the same error after it was answered: the same answer cannot
     // change what the server says.
-    std::string Unanswered() const;
+    [[nodiscard]] std::string Unanswered() const;
 
 private:
     enum class Step { Idle, Typing };
     bool Busy() const;
     bool AnswerPrompt();
     // The prompt is shown, and these answers would answer it now.
-    bool PromptShown() const;
-    bool WouldAnswerPrompt() const;
+    [[nodiscard]] bool PromptShown() const;
+    [[nodiscard]] bool WouldAnswerPrompt() const;
     bool AnswerLanguage();
     bool AnswerWelcome();
     bool AnswerContinue();

@@ -10,6 +10,6 @@ namespace vistel::cli {
 //   "27 files listed: 8 in the cache and unchanged, 19 not asked for yet"
 //   "27 files listed (the stored list, offline): 8 from the cache, 19 not asked for yet"
 // or "no asset list" before one was read. Main thread, after the downloads have ended.
-std::string AssetListReport();
+[[nodiscard]] std::string AssetListReport();
 
 }  // namespace vistel::cli

@@ -33,7 +33,7 @@ public:
     std::vector<std::string> Poll();
     bool Reached(const std::string& name) const;
     // The stage reached last; empty before the first.
-    std::string Last() const { return m_reached.empty() ? std::string() : m_reached.back(); }
+    [[nodiscard]] std::string Last() const { return m_reached.empty() ? std::string() : m_reached.back(); }
 
 private:
     std::vector<std::string> m_reached, m_watched;

@@ -59,7 +59,7 @@ public:
     const std::string& error() const;
     // What the failure came from (HttpClient's classes; Other for file and decoding
     // failures); None before isDone() and on success.
-    HttpCause cause() const;
+    [[nodiscard]] HttpCause cause() const;
     const HttpHeaders& responseHeaders() const;
     // The decoded image as a texture, made on the first call; null unless a texture request
     // succeeded or after Dispose.

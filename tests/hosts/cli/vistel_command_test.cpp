@@ -302,11 +302,14 @@ TEST_F(VistelCommandOnline, ARunThatCannotReachItsStageSaysWhyInItsLastLine) {
     ASSERT_TRUE(withLogin) << withLogin.error();
     auto old = devserver::DevServer::Start({});
     ASSERT_TRUE(old) << old.error();
-    for (auto* server : {withLogin->get(), old->get()}) {
+    auto refusing = devserver::DevServer::Start({});
+    ASSERT_TRUE(refusing) << refusing.error();
+    for (auto* server : {withLogin->get(), old->get(), refusing->get()}) {
         auto served = StartupTest::Catalogue({"p1"}, server == old->get() ? "4.1.1" : "4.1.2");
         for (auto& f : served) server->Put("/2/" + f.path, f.bytes);
         server->Put("/2/AR_media_uploads.json", StartupTest::AssetList(served));
     }
+    (*refusing)->Always("/2/strings.json", devserver::Reply::Status(403));
     auto closed = devserver::DevServer::Start({});
     ASSERT_TRUE(closed) << closed.error();
     const int closedPort = (*closed)->port();
@@ -331,6 +334,8 @@ TEST_F(VistelCommandOnline, ARunThatCannotReachItsStageSaysWhyInItsLastLine) {
         {"wrong password", host((*withLogin)->port()), (*withLogin)->CaFile(),
          {"--answer", "user=demo,pass-file=" + (dir / "wrong").string(), "--quiet"}, 1,
          "the content server refused the credentials (HTTP 401); the credentials prompt asks again"},
+        {"a file refused", host((*refusing)->port()), (*refusing)->CaFile(), {}, 1,
+         "a start-up file was refused: Error downloading strings.json: [403]; the credentials prompt waits"},
         {"version conflict", host((*old)->port()), (*old)->CaFile(), {}, 1,
          "version conflict: the configuration is for version 4.1.1, this application is 4.1.2"},
         {"offline without a stored list", host(content->port()), caBundle.string(), {"--network", "offline"}, 1,
