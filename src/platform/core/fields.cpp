@@ -63,16 +63,24 @@ std::optional<double> Number(const FieldValue& v) {
     return std::nullopt;
 }
 
+// A finite number beyond single precision would turn into an infinity, which a document
+// cannot even write back; an infinity that was captured (a copy's field) stays one.
+bool FitsFloat(double d) { return !std::isfinite(d) || std::isfinite(float(d)); }
+constexpr std::string_view kOutOfFloatRange = "number out of single-precision range";
+
+enum class ReadNumbers { Ok, WrongForm, OutOfRange };
+
 template <size_t N>
-bool Numbers(const FieldValue& v, float (&out)[N], size_t minCount = N) {
+ReadNumbers Numbers(const FieldValue& v, float (&out)[N], size_t minCount = N) {
     auto list = v.As<FieldList>();
-    if (!list || list->size() < minCount || list->size() > N) return false;
+    if (!list || list->size() < minCount || list->size() > N) return ReadNumbers::WrongForm;
     for (size_t i = 0; i < list->size(); ++i) {
         auto d = Number((*list)[i]);
-        if (!d) return false;
+        if (!d) return ReadNumbers::WrongForm;
+        if (!FitsFloat(*d)) return ReadNumbers::OutOfRange;
         out[i] = float(*d);
     }
-    return true;
+    return ReadNumbers::Ok;
 }
 
 class ApplyVisitor final : public FieldVisitor {
@@ -97,8 +105,12 @@ public:
     void Field(std::string_view n, int64_t& v) override { Integer(n, v); }
     void Field(std::string_view n, float& v) override {
         if (auto f = Find(n)) {
-            if (auto d = Number(*f)) v = float(*d);
-            else Error(n, "expected a number");
+            if (auto d = Number(*f)) {
+                if (FitsFloat(*d)) v = float(*d);
+                else Error(n, kOutOfFloatRange);
+            } else {
+                Error(n, "expected a number");
+            }
         }
     }
     void Field(std::string_view n, double& v) override {
@@ -117,40 +129,35 @@ public:
         if (auto f = Find(n)) {
             float a[2];
             if (auto p = f->As<Vec2>()) v = *p;
-            else if (Numbers(*f, a)) v = {a[0], a[1]};
-            else Error(n, "expected [x, y]");
+            else if (Read(n, *f, a, "expected [x, y]")) v = {a[0], a[1]};
         }
     }
     void Field(std::string_view n, Vec3& v) override {
         if (auto f = Find(n)) {
             float a[3];
             if (auto p = f->As<Vec3>()) v = *p;
-            else if (Numbers(*f, a)) v = {a[0], a[1], a[2]};
-            else Error(n, "expected [x, y, z]");
+            else if (Read(n, *f, a, "expected [x, y, z]")) v = {a[0], a[1], a[2]};
         }
     }
     void Field(std::string_view n, Vec4& v) override {
         if (auto f = Find(n)) {
             float a[4];
             if (auto p = f->As<Vec4>()) v = *p;
-            else if (Numbers(*f, a)) v = {a[0], a[1], a[2], a[3]};
-            else Error(n, "expected [x, y, z, w]");
+            else if (Read(n, *f, a, "expected [x, y, z, w]")) v = {a[0], a[1], a[2], a[3]};
         }
     }
     void Field(std::string_view n, Quat& v) override {
         if (auto f = Find(n)) {
             float a[4];
             if (auto p = f->As<Quat>()) v = *p;
-            else if (Numbers(*f, a)) v = glm::normalize(Quat(a[3], a[0], a[1], a[2]));
-            else Error(n, "expected [x, y, z, w]");
+            else if (Read(n, *f, a, "expected [x, y, z, w]")) v = glm::normalize(Quat(a[3], a[0], a[1], a[2]));
         }
     }
     void Field(std::string_view n, Color& v) override {
         if (auto f = Find(n)) {
             float a[4] = {1, 1, 1, 1};
             if (auto p = f->As<Color>()) v = *p;
-            else if (Numbers(*f, a, 3)) v = {a[0], a[1], a[2], a[3]};
-            else Error(n, "expected [r, g, b] or [r, g, b, a]");
+            else if (Read(n, *f, a, "expected [r, g, b] or [r, g, b, a]", 3)) v = {a[0], a[1], a[2], a[3]};
         }
     }
     void Field(std::string_view n, Curve& v) override {
@@ -165,7 +172,7 @@ public:
         std::vector<Curve::Key> keys;
         for (auto& k : *list) {
             float a[4] = {0, 0, 0, 0};
-            if (!Numbers(k, a, 2)) return Error(n, "expected keys [time, value, inTangent, outTangent]");
+            if (!Read(n, k, a, "expected keys [time, value, inTangent, outTangent]", 2)) return;
             keys.push_back({a[0], a[1], a[2], a[3]});
         }
         v = Curve(std::move(keys));
@@ -243,6 +250,16 @@ private:
     }
     void Error(std::string_view n, std::string_view what) {
         m_report.errors.push_back("field '" + m_prefix + std::string(n) + "': " + std::string(what));
+    }
+    // A list of numbers into `out`; false, with the error reported, when it is not one.
+    template <size_t N>
+    bool Read(std::string_view n, const FieldValue& v, float (&out)[N], std::string_view form, size_t minCount = N) {
+        switch (Numbers(v, out, minCount)) {
+            case ReadNumbers::Ok: return true;
+            case ReadNumbers::WrongForm: Error(n, form); return false;
+            case ReadNumbers::OutOfRange: Error(n, kOutOfFloatRange); return false;
+        }
+        return false;
     }
     template <class I>
     void Integer(std::string_view n, I& v) {

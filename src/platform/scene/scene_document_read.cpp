@@ -73,6 +73,7 @@ private:
     void ApplyObject(ObjPlan& p);
     void Apply(CompPlan& cp);
     FieldValue Convert(const FieldValue& v);
+    FieldMap ConvertFields(const FieldMap& fields);
     std::string ErrorText() const;
 
     const SceneDocument::ReadOptions& m_opt;
@@ -328,17 +329,26 @@ FieldValue Reader::Convert(const FieldValue& v) {
     }
     auto m = AsMap(v);
     if (!m) return v;
+    // CheckRefs has refused every marker that is not of this one-member form.
     if (IsMarker(*m, "$ref")) {
-        int64_t id = *m->front().second.As<int64_t>();
-        auto it = m_targets.find(id);
+        auto id = m->front().second.As<int64_t>();
+        auto it = id ? m_targets.find(*id) : m_targets.end();
         return {FieldValue::RefTarget{it == m_targets.end() ? nullptr : it->second}};
     }
-    if (IsMarker(*m, "$asset"))
-        return {std::shared_ptr<Asset>(std::make_shared<AssetReference>(*m->front().second.As<std::string>()))};
+    if (IsMarker(*m, "$asset")) {
+        auto ref = m->front().second.As<std::string>();
+        return {std::shared_ptr<Asset>(std::make_shared<AssetReference>(ref ? *ref : std::string()))};
+    }
+    return {ConvertFields(*m)};
+}
+
+// A "fields" object is always a map of field names, even when one of them looks like a
+// marker: only the values inside are references.
+FieldMap Reader::ConvertFields(const FieldMap& fields) {
     FieldMap out;
-    out.reserve(m->size());
-    for (auto& [k, x] : *m) out.emplace_back(k, Convert(x));
-    return {std::move(out)};
+    out.reserve(fields.size());
+    for (auto& [k, x] : fields) out.emplace_back(k, Convert(x));
+    return out;
 }
 
 Result<std::shared_ptr<Asset>> Reader::Resolve(const std::string& ref, const std::type_info& want) {
@@ -353,14 +363,14 @@ Result<std::shared_ptr<Asset>> Reader::Resolve(const std::string& ref, const std
 
 void Reader::Apply(CompPlan& cp) {
     if (!cp.made || !cp.fields) return;
-    FieldValue converted = Convert(FieldValue{*cp.fields});
+    const FieldMap converted = ConvertFields(*cp.fields);
     Component* comp = cp.made;
     ApplyReport report = ApplyFields(
         [&](FieldVisitor& v) {
             DocumentFieldResolver rv(v, *this, cp.where, "");
             comp->Fields(rv);
         },
-        *converted.As<FieldMap>());
+        converted);
     for (auto& e : report.errors) Error(cp.where + " " + e);
     for (auto& u : report.unknownFields) Warn(cp.where + ": unknown field " + Quoted(u) + " skipped");
 }
@@ -402,7 +412,7 @@ Result<std::vector<Object*>> Reader::Run(std::string_view text) {
         for (auto& r : m_roots) made.emplace_back(Make(r, m_opt.parent));
         for (auto& a : m_assets) {
             if (!a.made || !a.fields) continue;
-            FieldValue converted = Convert(FieldValue{*a.fields});
+            const FieldMap converted = ConvertFields(*a.fields);
             Asset& asset = *a.made;
             auto entry = a.entry;
             ApplyReport report = ApplyFields(
@@ -410,7 +420,7 @@ Result<std::vector<Object*>> Reader::Run(std::string_view text) {
                     DocumentFieldResolver rv(v, *this, a.where, "");
                     entry->fields(asset, rv);
                 },
-                *converted.As<FieldMap>());
+                converted);
             for (auto& e : report.errors) Error(a.where + " " + e);
             for (auto& u : report.unknownFields) Warn(a.where + ": unknown field " + Quoted(u) + " skipped");
         }

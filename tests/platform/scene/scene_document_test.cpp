@@ -238,6 +238,11 @@ const BadCase kBadCases[] = {
     {"file_asset_without_files",
      HEAD R"({"components": [{"type": "Probe", "fields": {"texture": {"$asset": "a.png"}}}]}]})",
      "has no files to read assets from"},
+    // Written back, an infinity would be null, which no float field reads.
+    {"vector_beyond_single_precision", HEAD R"({"transform": {"fields": {"localPosition": [1e39, 0, 0]}}}]})",
+     "field 'localPosition': number out of single-precision range"},
+    {"float_beyond_single_precision", HEAD R"({"components": [{"type": "Probe", "fields": {"speed": -4e38}}]}]})",
+     "field 'speed': number out of single-precision range"},
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
@@ -283,6 +288,35 @@ TEST_F(SceneDocumentTest, UnknownTypesAndFieldsAreLoggedAndSkipped) {
     EXPECT_TRUE(logs->HasSubstring("unknown component type 'NoSuchThing' skipped"));
     EXPECT_TRUE(logs->HasSubstring("objects[0].components[1] (Probe): unknown field 'colour' skipped"));
     EXPECT_TRUE(logs->HasSubstring("unknown key 'extra' ignored"));
+}
+
+// A "fields" object holds field names, even one that looks like a reference or an asset:
+// such a name is an unknown field, not a value to follow.
+TEST_F(SceneDocumentTest, AMarkerInPlaceOfTheFieldsObjectIsAnUnknownField) {
+    RegisterPlatformComponents();
+    const struct {
+        const char* label;
+        const char* doc;
+        const char* warning;
+    } rows[] = {
+        {"asset marker on a transform", R"({"version":1,"objects":[{"transform":{"fields":{"$asset":""}}}]})",
+         "objects[0].transform (Transform): unknown field '$asset' skipped"},
+        {"reference marker with a valid id",
+         R"({"version":1,"objects":[{"id":1,"components":[{"type":"Probe","fields":{"$ref":1}}]}]})",
+         "objects[0].components[0] (Probe): unknown field '$ref' skipped"},
+        {"reference marker with a text", R"({"version":1,"objects":[{"transform":{"fields":{"$ref":"x"}}}]})",
+         "unknown field '$ref' skipped"},
+        {"marker among the assets",
+         R"({"version":1,"assets":{"m":{"type":"Material","fields":{"$asset":""}}},"objects":[{"name":"A"}]})",
+         "assets.m (Material): unknown field '$asset' skipped"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto roots = ReadOk(row.doc);
+        EXPECT_EQ(roots.size(), 1u);
+        EXPECT_TRUE(logs->HasSubstring(row.warning));
+        for (Object* o : roots) DestroyImmediate(o);
+    }
 }
 
 TEST_F(SceneDocumentTest, WakesTheWholeTreeOnlyOnceItIsBuilt) {
