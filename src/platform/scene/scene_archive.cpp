@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <map>
 #include <unordered_set>
 
@@ -20,7 +23,40 @@ namespace {
 // check run for hours or an entry read exhaust memory.
 constexpr zip_int64_t kMaxEntries = 100000;
 constexpr uint64_t kMaxTotalBytes = 8ull << 30;
-constexpr uint64_t kMaxEntryRead = 1ull << 30;
+
+// The most one entry may unpack to, by kind: an entry is read whole (a scene document is
+// parsed, a mesh or picture decoded), so this bounds the memory a hostile archive takes.
+uint64_t EntryLimit(std::string_view name) {
+    auto endsWith = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() &&
+               std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    };
+    if (endsWith(".glb") || endsWith(".gltf") || endsWith(".bin")) return 256ull << 20;
+    if (endsWith(".png") || endsWith(".jpg") || endsWith(".jpeg")) return 64ull << 20;
+    return 32ull << 20;  // scene documents and anything else
+}
+
+std::string Mib(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// Reads an entry through to its declared size and one byte more, which completes the CRC
+// check; inflating stops there however much more the data would unpack to. `sink` takes
+// the pieces. Empty on success, else why the entry is damaged.
+std::string ReadThrough(zip_file_t* f, uint64_t declared, const std::function<void(const char*, size_t)>& sink) {
+    char piece[1 << 16];
+    uint64_t done = 0;
+    while (done < declared) {
+        zip_int64_t got = zip_fread(f, piece, std::min<uint64_t>(sizeof piece, declared - done));
+        if (got < 0) return zip_file_strerror(f);
+        if (got == 0) return "ends early";
+        sink(piece, size_t(got));
+        done += uint64_t(got);
+    }
+    zip_int64_t tail = zip_fread(f, piece, 1);
+    if (tail < 0) return zip_file_strerror(f);
+    if (tail > 0) return "longer than announced";
+    return {};
+}
 
 // Which archive registered each scene name: a later archive may take a name over.
 std::map<std::string, SceneArchive*, std::less<>>& Owners() {
@@ -75,7 +111,10 @@ Result<std::vector<std::string>> CheckEntries(zip_t* z) {
         if (zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX &&
             ((attr >> 16) & S_IFMT) == S_IFLNK)
             return Fail("entry '" + name + "' is a symbolic link");
-        if (st.valid & ZIP_STAT_SIZE) total += st.size;
+        if (!(st.valid & ZIP_STAT_SIZE)) return Fail("entry '" + name + "' has no size");
+        if (st.size > EntryLimit(name))
+            return Fail("entry '" + name + "' would unpack to more than " + Mib(EntryLimit(name)));
+        total += st.size;
         if (total > kMaxTotalBytes) return Fail("the entries would unpack to more than 8 GiB");
         if (!EntryName::SceneName(name).empty()) scenes.push_back(name);
     }
@@ -91,18 +130,17 @@ Result<std::vector<std::string>> SceneArchive::Verify(const std::string& path) {
     auto scenes = CheckEntries(z->get());
     if (!scenes) return scenes;
     // Reading every entry through proves its data and CRC.
-    std::vector<char> buf(1 << 16);
     zip_int64_t n = zip_get_num_entries(z->get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_stat_index(z->get(), zip_uint64_t(i), ZIP_FL_ENC_RAW, &st);  // checked above
         zip_file_t* f = zip_fopen_index(z->get(), zip_uint64_t(i), 0);
         const char* name = zip_get_name(z->get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
         if (!f) return Fail(std::string("entry '") + name + "' cannot be read (" + zip_strerror(z->get()) + ")");
-        zip_int64_t got;
-        while ((got = zip_fread(f, buf.data(), buf.size())) > 0) {
-        }
-        std::string why = got < 0 ? zip_file_strerror(f) : "";
+        std::string why = ReadThrough(f, st.size, [](const char*, size_t) {});
         zip_fclose(f);
-        if (got < 0) return Fail(std::string("entry '") + name + "' is damaged (" + why + ")");
+        if (!why.empty()) return Fail(std::string("entry '") + name + "' is damaged (" + why + ")");
     }
     return scenes;
 }
@@ -143,26 +181,15 @@ Result<std::string> SceneArchive::ReadEntry(std::string_view name) {
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return Fail("entry '" + n + "' unreadable");
-    if (st.size > kMaxEntryRead) return Fail("entry '" + n + "' is too large to read");
+    // Open refused larger entries already; nothing is allocated past the limit in any case.
+    if (st.size > EntryLimit(n)) return Fail("entry '" + n + "' would unpack to more than " + Mib(EntryLimit(n)));
     zip_file_t* f = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!f) return Fail("entry '" + n + "' cannot be read (" + zip_strerror(m_zip) + ")");
-    std::string out(size_t(st.size), '\0');
-    size_t done = 0;
-    while (done < out.size()) {
-        zip_int64_t got = zip_fread(f, out.data() + done, out.size() - done);
-        if (got <= 0) {
-            std::string why = got < 0 ? zip_file_strerror(f) : "ends early";
-            zip_fclose(f);
-            return Fail("entry '" + n + "' is damaged (" + why + ")");
-        }
-        done += size_t(got);
-    }
-    // Reading past the announced size completes the CRC check.
-    char extra;
-    zip_int64_t tail = zip_fread(f, &extra, 1);
-    std::string why = tail < 0 ? zip_file_strerror(f) : "";
+    std::string out;
+    out.reserve(size_t(st.size));
+    std::string why = ReadThrough(f, st.size, [&](const char* p, size_t len) { out.append(p, len); });
     zip_fclose(f);
-    if (tail != 0) return Fail("entry '" + n + "' is damaged (" + (tail < 0 ? why : "longer than announced") + ")");
+    if (!why.empty()) return Fail("entry '" + n + "' is damaged (" + why + ")");
     return out;
 }
 

@@ -107,6 +107,17 @@ struct BadArchive {
     const char* error;
 };
 
+// Sets the unpacked size that the one entry of a zip declares, in its local header and in
+// the central directory alike.
+std::string DeclareSize(std::string zip, uint32_t size) {
+    auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + size_t(i)] = char((size >> (8 * i)) & 0xff);
+    };
+    put(zip.find(std::string("PK\x03\x04", 4)) + 22);
+    put(zip.find(std::string("PK\x01\x02", 4)) + 24);
+    return zip;
+}
+
 class BadArchiveTest : public SceneArchiveTest, public ::testing::WithParamInterface<BadArchive> {};
 
 void PrintTo(const BadArchive& b, std::ostream* os) { *os << b.label; }
@@ -151,6 +162,22 @@ const BadArchive kBadArchives[] = {
          return t.Bytes(zip.substr(0, zip.size() / 2), "x.zip");
      },
      "not a readable zip archive"},
+    // 33 MiB of blanks deflate to some 33 KiB: refused by its declared size, before inflating.
+    {"scene_beyond_its_limit",
+     [](SceneArchiveTest& t) { return t.Make({{"scenes/a.scene", std::string(33 << 20, ' ')}}); },
+     "entry 'scenes/a.scene' would unpack to more than 32 MiB"},
+    {"mesh_beyond_its_limit",
+     [](SceneArchiveTest& t) {
+         return t.Make({{"scenes/a.scene", "{}"}, {"meshes/m.glb", std::string((256 << 20) + 1, '\0')}});
+     },
+     "entry 'meshes/m.glb' would unpack to more than 256 MiB"},
+    // Declared as 100 bytes, the entry inflates to 8 MiB: reading stops past the 100th byte.
+    {"size_understated",
+     [](SceneArchiveTest& t) {
+         return t.Bytes(DeclareSize(ZipBytes(t.dir.path, {{"scenes/a.scene", std::string(8 << 20, ' ')}}), 100),
+                        "x.zip");
+     },
+     "entry 'scenes/a.scene' is damaged (longer than announced)"},
 };
 
 TEST_P(BadArchiveTest, IsRefused) {
