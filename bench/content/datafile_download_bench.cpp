@@ -1,10 +1,13 @@
-// Four 64 MB files downloaded at once from a local TLS server: through VistelDataFile (one
-// download thread each, streamed to the cache folder) against the `curl` command fetching
+// Four 64 MB files downloaded at once from a local TLS server: through VistelDataFile (four
+// download workers, streamed to the cache folder) against the `curl` command fetching
 // the same files from the same server at once (the reference). Reported per iteration:
 //   throughput_ratio                    ours / curl (goal: at least 0.9)
 //   throughput_ratio_vs_curl_fsync      ours / (curl, then each file flushed to the disk): the
 //                                       same durability as the cache, which flushes a file
-//                                       before it replaces the cached copy
+//                                       fetched on its own before it replaces the cached copy
+//                                       (a batch's files are flushed together instead)
+//   durable_floor_ratio                 (curl, then flushed) / curl: the most any flushed write
+//                                       can reach of throughput_ratio on this disk
 //   peak_rss_growth_per_download_MB     peak resident memory over the start, per download (goal: at most 4)
 // The server runs in a child process, so that its memory and its threads stay out of both.
 
@@ -140,6 +143,7 @@ void BM_FourConcurrentDownloadsVsCurl(benchmark::State& state) {
     state.counters["curl_fsync_MBps"] = bytes / curlDurable / 1e6;
     state.counters["throughput_ratio"] = curl / ours;
     state.counters["throughput_ratio_vs_curl_fsync"] = curlDurable / ours;
+    state.counters["durable_floor_ratio"] = curl / curlDurable;
     state.counters["peak_rss_growth_per_download_MB"] = growthKb / 1024.0 / kFiles;
     fs::remove_all(g.dir / "cache-ours");
     fs::remove_all(g.dir / "cache-curl");
