@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -399,6 +400,55 @@ public:
         }
         --m_depth;
     }
+    // The elements of a list that a long document is read in pieces for (ReadInPieces):
+    // `arr` is the piece's array, read into `l` from index `i` on. A failing element is
+    // taken back (the list cut to it, its refusals forgotten, the failure cleared): the
+    // piece may have cut it short.
+    struct PieceEnd {
+        bool ended = false;           // the array ended inside the piece
+        size_t next = 0;              // the index of the next element
+        const char* failed = nullptr; // where the failing element begins (when not ended)
+    };
+    PieceEnd ReadElements(od::document& doc, od::array& arr, std::string_view n, ListAccess& l, size_t i,
+                          bool keepFailure) {
+        PieceEnd out;
+        m_depth = 0;
+        m_path[m_depth++] = {n, kNone};
+        for (auto item : arr) {
+            const char* at = nullptr;
+            if (auto loc = doc.current_location(); !loc.error()) at = loc.value_unsafe();
+            const size_t refusedShown = refused.size(), refusedAll = refusedCount;
+            od::value element;
+            bool null = false;
+            if (auto e = std::move(item).get(element)) Invalid(e);
+            else if (auto e = element.is_null().get(null)) Invalid(e);
+            if (!failed) {
+                l.Resize(i + 1);
+                m_path[m_depth++] = {{}, i};
+                Aim aim(*this, null ? nullptr : &element, {}, true);
+                l.VisitElement(i, aim, "");
+                --m_depth;
+            }
+            if (failed && keepFailure) return out;
+            if (failed) {
+                l.Resize(i);
+                refused.resize(refusedShown);
+                refusedCount = refusedAll;
+                failed = false;
+                error.clear();
+                out.failed = at;
+                out.next = i;
+                m_depth = 0;
+                return out;
+            }
+            ++i;
+        }
+        out.ended = true;
+        out.next = i;
+        m_depth = 0;
+        return out;
+    }
+
     void Read(od::value& v, std::string_view n, OptionalAccess& o) {
         if (IsNull(v)) return;
         const bool had = o.HasValue();
@@ -695,7 +745,186 @@ Result<void> ReadJsonRecord(std::string_view text, StructAccess& root, JsonField
 
 namespace {
 
+// Long documents are read in pieces of this size, so that the parser's buffers (about five
+// times what they read) stay small whatever the length of the document.
+constexpr size_t kPieceBytes = size_t(256) << 10;
+
+std::string_view SkipSpace(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
+    return t;
+}
+
+// The name of the root's first member when the document opens as {"name": [ with a plain
+// name; the text after the "[" in `rest`.
+std::optional<std::string_view> FirstListMember(std::string_view text, std::string_view& rest) {
+    std::string_view t = SkipSpace(json_detail::SkipByteOrderMark(text));
+    if (t.empty() || t.front() != '{') return std::nullopt;
+    t = SkipSpace(t.substr(1));
+    if (t.empty() || t.front() != '"') return std::nullopt;
+    const size_t close = t.find_first_of("\"\\", 1);
+    if (close == std::string_view::npos || t[close] != '"') return std::nullopt;
+    std::string_view name = t.substr(1, close - 1);
+    t = SkipSpace(t.substr(close + 1));
+    if (t.empty() || t.front() != ':') return std::nullopt;
+    t = SkipSpace(t.substr(1));
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    rest = t.substr(1);
+    return name;
+}
+
+// Reads the list member `name` whose elements begin at `elements` in pieces: each piece is
+// "[" + a stretch of the text + "]", read with the same rules as a whole document; the last
+// element of a piece that the cut shortened is read again at the start of the next one.
+// `after` is left at the text after the list's "]".
+class PieceReader final : public FieldVisitor {
+public:
+    PieceReader(Reader& r, std::string_view name, std::string_view elements) : m_r(r), m_name(name), m_rest(elements) {}
+    bool found = false;
+    std::string_view after;
+
+    void Field(std::string_view n, ListAccess& l) override {
+        if (found || n != m_name) return;
+        found = true;
+        Read(l);
+    }
+    void Field(std::string_view, bool&) override {}
+    void Field(std::string_view, int32_t&) override {}
+    void Field(std::string_view, uint32_t&) override {}
+    void Field(std::string_view, int64_t&) override {}
+    void Field(std::string_view, float&) override {}
+    void Field(std::string_view, double&) override {}
+    void Field(std::string_view, std::string&) override {}
+    void Field(std::string_view, Vec2&) override {}
+    void Field(std::string_view, Vec3&) override {}
+    void Field(std::string_view, Vec4&) override {}
+    void Field(std::string_view, Quat&) override {}
+    void Field(std::string_view, Color&) override {}
+    void Field(std::string_view, Curve&) override {}
+    void Field(std::string_view, RefAccess&) override {}
+    void Field(std::string_view, AssetAccess&) override {}
+    void Field(std::string_view, StructAccess&) override {}
+    void Field(std::string_view, OptionalAccess&) override {}
+
+private:
+    // Where a piece of about `want` bytes of `rest` ends: after the last "}," before it (most
+    // likely the end of an element), else after an ASCII byte (never inside a character).
+    static size_t Cut(std::string_view rest, size_t want) {
+        if (want >= rest.size()) return rest.size();
+        const size_t close = rest.rfind("},", want);
+        if (close != std::string_view::npos && close + 65536 >= want && close > 0) return close + 1;
+        size_t cut = want;
+        while (cut > 1 && static_cast<unsigned char>(rest[cut - 1]) >= 0x80) --cut;
+        return cut;
+    }
+
+    void Read(ListAccess& l) {
+        l.Resize(0);
+        size_t index = 0, pieceBytes = kPieceBytes;
+        std::string_view rest = m_rest;
+        bool afterElement = false;  // `rest` follows a whole element: a comma may come first
+        for (;;) {
+            if (afterElement) {
+                rest = SkipSpace(rest);
+                if (!rest.empty() && rest.front() == ',') rest.remove_prefix(1);
+            }
+            const size_t cut = Cut(rest, pieceBytes);
+            const bool last = cut == rest.size();
+            m_piece.assign("[");
+            m_piece.append(rest.data(), cut);
+            m_piece.push_back(']');
+            const size_t pieceLength = m_piece.size();
+            m_piece.append(simdjson::SIMDJSON_PADDING, '\0');
+            od::parser& parser = json_detail::OnDemandParser();
+            od::document doc;
+            od::array arr;
+            auto iterated = parser.iterate(simdjson::padded_string_view(m_piece.data(), pieceLength, m_piece.size())).get(doc);
+            if (!iterated) iterated = doc.get_array().get(arr);
+            if (iterated) {
+                // Cut inside a text (or a piece that is no array at all): a longer one.
+                if (last) return m_r.Invalid(iterated);
+                pieceBytes = cut + kPieceBytes / 4;
+                continue;
+            }
+            // In the piece that reaches the end of the text nothing is cut short: a failure
+            // there is the document's.
+            Reader::PieceEnd end = m_r.ReadElements(doc, arr, m_name, l, index, last);
+            if (m_r.failed) return;
+            if (end.ended) {
+                const char* stop = nullptr;
+                if (auto loc = doc.current_location(); !loc.error()) stop = loc.value_unsafe();
+                const size_t offset = stop ? size_t(stop - m_piece.data()) : pieceLength;
+                if (offset < pieceLength) {
+                    // The list's own "]": what follows it in the text.
+                    after = rest.substr(offset - 1);
+                    return;
+                }
+                // The "]" that closed the piece: the list goes on after the cut.
+                if (last) return m_r.Invalid(simdjson::INCOMPLETE_ARRAY_OR_OBJECT);
+                index = end.next;
+                rest.remove_prefix(cut);
+                afterElement = true;
+                pieceBytes = kPieceBytes;
+                continue;
+            }
+            // An element failed: where the cut may have shortened it, it is read again from
+            // its start in the next piece; at the start of a piece that reaches the end of the
+            // text, the failure is the document's.
+            const size_t at = end.failed ? size_t(end.failed - m_piece.data()) : 1;
+            if (at <= 1 || end.next == index) {
+                pieceBytes = cut + kPieceBytes / 4;
+                continue;
+            }
+            rest.remove_prefix(std::min(at - 1, rest.size()));
+            index = end.next;
+            afterElement = false;
+            pieceBytes = kPieceBytes;
+        }
+    }
+
+    Reader& m_r;
+    std::string_view m_name;
+    std::string_view m_rest;
+    std::string m_piece;
+};
+
+Result<void> ReadWhole(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable);
+
+Result<void> Finish(Reader& reader) {
+    if (reader.failed) return Fail(std::move(reader.error));
+    for (const std::string& r : reader.refused) Log::Warning("ReadJson: " + r + "; it keeps its default");
+    if (reader.refusedCount > reader.refused.size())
+        Log::Warning(Format("ReadJson: {0} more fields of the wrong type keep their defaults",
+                            reader.refusedCount - reader.refused.size()));
+    return Ok();
+}
+
 Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable) {
+    std::string_view elements;
+    auto name = text.size() > 2 * kPieceBytes ? FirstListMember(text, elements) : std::nullopt;
+    if (!name) return ReadWhole(text, root, faults, readable);
+    Reader reader;
+    reader.strict = faults == JsonFieldFaults::FailTheRead;
+    PieceReader pieces(reader, *name, elements);
+    root.Visit(pieces);
+    // Not a list the record declares: the document is read whole.
+    if (!pieces.found) return ReadWhole(text, root, faults, readable);
+    if (reader.failed) return Finish(reader);
+    // After the list: the end of the root object, or its further members, read as an object
+    // of their own into the same record.
+    std::string_view tail = SkipSpace(pieces.after);
+    if (!tail.empty() && tail.front() == '}') {
+        if (!SkipSpace(tail.substr(1)).empty()) reader.Invalid(simdjson::TRAILING_CONTENT);
+        return Finish(reader);
+    }
+    if (tail.empty() || tail.front() != ',') {
+        reader.Invalid(simdjson::TAPE_ERROR);
+        return Finish(reader);
+    }
+    if (auto more = Finish(reader); !more) return more;
+    return ReadWhole("{" + std::string(tail.substr(1)), root, faults, 0);
+}
+
+Result<void> ReadWhole(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable) {
     od::parser& parser = json_detail::OnDemandParser();
     od::document doc;
     if (auto e = parser.iterate(json_detail::PaddedView(text, readable)).get(doc))
@@ -711,12 +940,7 @@ Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFa
     // Past the root object only whitespace may follow: the iterator must be at its end.
     if (!reader.failed && doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
         reader.Invalid(simdjson::TRAILING_CONTENT);
-    if (reader.failed) return Fail(std::move(reader.error));
-    for (const std::string& r : reader.refused) Log::Warning("ReadJson: " + r + "; it keeps its default");
-    if (reader.refusedCount > reader.refused.size())
-        Log::Warning(Format("ReadJson: {0} more fields of the wrong type keep their defaults",
-                            reader.refusedCount - reader.refused.size()));
-    return Ok();
+    return Finish(reader);
 }
 
 }  // namespace

@@ -333,3 +333,117 @@ TEST(WriteJsonRecord, WrittenRecordsReadBackToTheSameValues) {
 
 }  // namespace
 }  // namespace vistel
+
+namespace vistel {
+namespace {
+
+// ---- long documents, read in pieces ----
+
+struct Entry {
+    std::string name;
+    uint32_t size = 0;
+    std::string note;
+    void Fields(FieldVisitor& v) {
+        v("name", name);
+        v("size", size);
+        v("note", note);
+    }
+};
+struct Listing {
+    std::vector<std::shared_ptr<Entry>> items;
+    int32_t after = 0;
+    void Fields(FieldVisitor& v) {
+        v("items", items);
+        v("after", after);
+    }
+};
+
+// Notes that a careless cut would take for the end of an element: closing braces and
+// brackets, commas, quotes and escapes, several bytes a character; long ones too.
+std::string Note(int i) {
+    static const char* const kinds[] = {"plain", "a },{ \\\"name\\\": \\\"x\\\"} inside", "] and ]] and }]", "\\\"\\\\ escaped \\\\",
+                                        "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "\\u00fc\\u20ac"};
+    std::string n = kinds[i % 6];
+    if (i % 97 == 0) n += std::string(3000 + i % 5000, 'x');
+    return n;
+}
+std::string NoteRead(int i) {
+    std::string n = Note(i);
+    auto replace = [&](std::string_view from, std::string_view to) {
+        for (size_t p; (p = n.find(from)) != std::string::npos;) n.replace(p, from.size(), to);
+    };
+    replace("\\\"", "\"");
+    replace("\\\\", "\\");
+    replace("\\u00fc", "\xC3\xBC");
+    replace("\\u20ac", "\xE2\x82\xAC");
+    return n;
+}
+
+std::string LongListing(int count, const std::string& tail = ",\"after\":7}") {
+    std::string text = "{\"items\":[";
+    for (int i = 0; i < count; ++i)
+        text += std::string(i ? "," : "") + "\n {\"name\":\"entry" + std::to_string(i) + "\",\"size\":" + std::to_string(i) +
+                ",\"note\":\"" + Note(i) + "\"}";
+    return text + "]" + tail;
+}
+
+TEST(ReadJsonInPieces, ALongListReadsAsIfItWereReadWhole) {
+    const std::string text = LongListing(40000);
+    ASSERT_GT(text.size(), size_t(4) << 20) << "long enough for several pieces";
+    Listing l;
+    auto whole = ReadJsonInto(text, l);
+    ASSERT_TRUE(whole) << whole.error();
+    ASSERT_EQ(l.items.size(), 40000u);
+    for (int i = 0; i < 40000; ++i) {
+        ASSERT_TRUE(l.items[size_t(i)]) << i;
+        EXPECT_EQ(l.items[size_t(i)]->name, "entry" + std::to_string(i));
+        EXPECT_EQ(l.items[size_t(i)]->size, uint32_t(i));
+        ASSERT_EQ(l.items[size_t(i)]->note, NoteRead(i)) << i;
+    }
+    EXPECT_EQ(l.after, 7) << "members after the list are read too";
+}
+
+TEST(ReadJsonInPieces, FailuresAndRefusalsAreThoseOfTheWholeDocument) {
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> change;
+        std::string error;  // empty: the read succeeds
+    } cases[] = {
+        {"invalid JSON deep inside",
+         [](std::string t) { return t.replace(t.find("\"entry30001\""), 12, "\"entry30001\" x"); }, "not valid JSON"},
+        {"an unclosed list", [](std::string t) { return t.substr(0, t.rfind(']')); }, "not valid JSON"},
+        {"trailing content", [](std::string t) { return t + " {}"; }, "not valid JSON"},
+        {"only the root's end after the list", [](std::string t) { return t.substr(0, t.rfind(']') + 1) + "}"; }, ""},
+    };
+    const std::string base = LongListing(30005);
+    for (auto& c : cases) {
+        Listing l;
+        auto read = ReadJsonInto(c.change(base), l);
+        if (c.error.empty()) {
+            EXPECT_TRUE(read) << c.name << ": " << read.error();
+            EXPECT_EQ(l.items.size(), 30005u) << c.name;
+        } else {
+            ASSERT_FALSE(read) << c.name;
+            EXPECT_NE(read.error().find(c.error), std::string::npos) << c.name << ": " << read.error();
+        }
+    }
+    // A member of the wrong type: refused once with its place, in the strict mode a failure.
+    std::string wrong = base;
+    wrong.replace(wrong.find("\"size\":25000"), 12, "\"size\":\"25000\"");
+    auto logs = test::LogCapture::Install(false);
+    Listing kept;
+    ASSERT_TRUE(ReadJsonInto(wrong, kept));
+    EXPECT_EQ(kept.items.at(25000)->size, 0u);
+    EXPECT_EQ(kept.items.at(25001)->size, 25001u);
+    const auto warnings = logs->Texts(LogType::Warning);
+    logs->Uninstall();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("items[25000].size"), std::string::npos) << warnings[0];
+    Listing strict;
+    auto failed = ReadJsonInto(wrong, strict, JsonFieldFaults::FailTheRead);
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().find("field 'items[25000].size'"), std::string::npos) << failed.error();
+}
+
+}  // namespace
+}  // namespace vistel
