@@ -125,7 +125,7 @@ Catalogue MakeStartCatalogue(int products, int totalFiles, const std::string& ve
     return c;
 }
 
-Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version) {
+Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version, const std::string& mediaStem) {
     Catalogue c;
     c.files.push_back({"config_vistel.json", MainConfig(products, version)});
     c.files.push_back({"strings.json", "{\"strings\":[" + Strings("shared", 30) + "]}"});
@@ -139,7 +139,7 @@ Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version
     static const char* const kExtensions[] = {".jpg", ".png", ".mp4", ".glb"};
     for (int i = 0; c.files.size() < size_t(totalFiles); ++i) {
         const std::string prod = products ? ProductName(i % products) : "media";
-        const std::string name = prod + "_media" + Number(i, 5) + kExtensions[i % 4];
+        const std::string name = prod + mediaStem + Number(i, 5) + kExtensions[i % 4];
         const std::string folder = i % 2 ? prod + "/media/" : prod + "/";
         c.files.push_back({folder + name, "media " + std::to_string(i) + " of " + prod});
     }

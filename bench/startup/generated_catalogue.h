@@ -26,7 +26,9 @@ struct Catalogue {
 
 // `products` products; `totalFiles` files in all (at least 2 + 2 × products). The
 // media files are tiny: a warm start never fetches them, it only lists them.
-Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version = "4.1.2");
+// `mediaStem` goes into every media file name (a longer one makes a longer list).
+Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version = "4.1.2",
+                        const std::string& mediaStem = "_media");
 
 // The same with every further file a configuration document of the start-up batch
 // ("prodNN/collection_NNNNN.json", a few KB each): a cold start fetches all `totalFiles`.

@@ -142,7 +142,8 @@ bool StartServer() {
     char pattern[] = "/tmp/vistel-warm-memory-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return false;
     g.dir = pattern;
-    const bench::Catalogue catalogue = bench::MakeCatalogue(kProducts, kFiles);
+    // Media names of a real catalogue's length: a list of about 5.7 MB.
+    const bench::Catalogue catalogue = bench::MakeCatalogue(kProducts, kFiles, "4.1.2", "_gallery_image_large_variant_");
     g.listBytes = catalogue.assetList.size();
     for (const auto& f : catalogue.files) {
         const fs::path to = g.dir / "2" / f.path;

@@ -264,13 +264,15 @@ Routine VistelAssetLoader::GetAssetList() {
         auto request = WebRequest::Get(ApiEndpoint() + assetListFilename, std::move(headers));
         co_await request;
         if (request->success()) {
-            // The list's text is held once: taken from the request, read in place, then kept
-            // by the preference store (or dropped when the store holds it already).
+            // The list's text is held once: taken from the request and kept by the preference
+            // store; when the store holds the same text already, that one is read instead.
             std::string text = request->TakeText();
-            if (ParseAssetListAndLoad(text)) {
+            const bool stored = Prefs::HoldsString(ConfigPrefKey, text);
+            if (stored) std::string().swap(text);
+            if (ParseAssetListAndLoad(stored ? Prefs::StringView(ConfigPrefKey) : std::string_view(text))) {
                 Log::Info("VistelAssetLoader pref cached.");
                 // A warm start usually gets the list it already has: no write then.
-                if (!Prefs::HoldsString(ConfigPrefKey, text)) Prefs::KeepString(ConfigPrefKey, std::move(text));
+                if (!stored) Prefs::KeepString(ConfigPrefKey, std::move(text));
             }
         } else {
             Log::Warning(request->error());
@@ -279,8 +281,7 @@ Routine VistelAssetLoader::GetAssetList() {
         }
         request->Dispose();
     } else if (Prefs::HasKey(ConfigPrefKey)) {
-        std::string stored = Prefs::GetString(ConfigPrefKey);
-        ParseAssetListAndLoad(stored);
+        ParseAssetListAndLoad(Prefs::StringView(ConfigPrefKey));
     } else {
         Log::Error("VistelAssetLoader pref not cached.");
         Stand("offline, and no asset list is stored from an earlier start", /*final=*/true);
@@ -296,12 +297,12 @@ Routine VistelAssetLoader::GetAssetList_WaitForPassword(int64_t code) {
     StartCoroutine(GetAssetList());
 }
 
-bool VistelAssetLoader::ParseAssetListAndLoad(std::string& txt) {
+bool VistelAssetLoader::ParseAssetListAndLoad(std::string_view txt) {
     bool result = false;
     try {
         // 1. The list, replacing the last one only once it has been read.
         auto list = std::make_shared<VistelDataList>();
-        if (auto read = ReadJsonIntoInPlace(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
+        if (auto read = ReadJsonInto(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
         Assets = list;
         // 2. How many files it lists.
         ClearLoaderTexts();

@@ -134,8 +134,7 @@ public:
     void LoaderCanvasFade_OnHide();
     Routine GetAssetList();
     Routine GetAssetList_WaitForPassword(int64_t code);
-    // Reads `txt` in place (it may gain room past its end; its content stays).
-    bool ParseAssetListAndLoad(std::string& txt);
+    bool ParseAssetListAndLoad(std::string_view txt);
 
     // ---- downloads and progress ----
     // `batch`: the start-up batch it runs (NewStartupBatch).

@@ -731,14 +731,12 @@ void Aim::On(std::string_view n, X& x) {
 
 }  // namespace
 
-static_assert(JsonReadPadding >= simdjson::SIMDJSON_PADDING);
-
 namespace {
-Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable);
+Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFaults faults);
 }
 
-Result<void> ReadJsonRecord(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable) {
-    Result<void> read = ReadDocument(text, root, faults, readable);
+Result<void> ReadJsonRecord(std::string_view text, StructAccess& root, JsonFieldFaults faults) {
+    Result<void> read = ReadDocument(text, root, faults);
     json_detail::Release(text.size());
     return read;
 }
@@ -747,7 +745,7 @@ namespace {
 
 // Long documents are read in pieces of this size, so that the parser's buffers (about five
 // times what they read) stay small whatever the length of the document.
-constexpr size_t kPieceBytes = size_t(256) << 10;
+constexpr size_t kPieceBytes = size_t(256) << 10;  // documents above twice this are read in pieces
 
 std::string_view SkipSpace(std::string_view t) {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
@@ -887,7 +885,7 @@ private:
     std::string m_piece;
 };
 
-Result<void> ReadWhole(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable);
+Result<void> ReadWhole(std::string_view text, StructAccess& root, JsonFieldFaults faults);
 
 Result<void> Finish(Reader& reader) {
     if (reader.failed) return Fail(std::move(reader.error));
@@ -898,16 +896,16 @@ Result<void> Finish(Reader& reader) {
     return Ok();
 }
 
-Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable) {
+Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFaults faults) {
     std::string_view elements;
     auto name = text.size() > 2 * kPieceBytes ? FirstListMember(text, elements) : std::nullopt;
-    if (!name) return ReadWhole(text, root, faults, readable);
+    if (!name) return ReadWhole(text, root, faults);
     Reader reader;
     reader.strict = faults == JsonFieldFaults::FailTheRead;
     PieceReader pieces(reader, *name, elements);
     root.Visit(pieces);
     // Not a list the record declares: the document is read whole.
-    if (!pieces.found) return ReadWhole(text, root, faults, readable);
+    if (!pieces.found) return ReadWhole(text, root, faults);
     if (reader.failed) return Finish(reader);
     // After the list: the end of the root object, or its further members, read as an object
     // of their own into the same record.
@@ -921,13 +919,13 @@ Result<void> ReadDocument(std::string_view text, StructAccess& root, JsonFieldFa
         return Finish(reader);
     }
     if (auto more = Finish(reader); !more) return more;
-    return ReadWhole("{" + std::string(tail.substr(1)), root, faults, 0);
+    return ReadWhole("{" + std::string(tail.substr(1)), root, faults);
 }
 
-Result<void> ReadWhole(std::string_view text, StructAccess& root, JsonFieldFaults faults, size_t readable) {
+Result<void> ReadWhole(std::string_view text, StructAccess& root, JsonFieldFaults faults) {
     od::parser& parser = json_detail::OnDemandParser();
     od::document doc;
-    if (auto e = parser.iterate(json_detail::PaddedView(text, readable)).get(doc))
+    if (auto e = parser.iterate(json_detail::PaddedCopy(text)).get(doc))
         return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));
     od::json_type type;
     if (auto e = doc.type().get(type)) return Fail(std::string("not valid JSON: ") + simdjson::error_message(e));

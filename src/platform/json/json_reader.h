@@ -27,7 +27,8 @@
 //   developer writes by hand for tools and tests may ask for JsonFieldFaults::FailTheRead
 //   instead: the first refused member then fails the read, with that text as its error.
 //
-// Speed: the document is read in one pass (simdjson On-Demand, one parser per thread).
+// Speed: the document is read in one pass (simdjson On-Demand, one parser per thread,
+// whose buffers are released after a document above 1 MiB).
 // Each object's members are matched against a per-record-type table built once from
 // the declaration: plain values that the declaration hands over as the record's own
 // members are written in place, lists, nested records and optional values are
@@ -45,28 +46,17 @@ namespace vistel {
 // What a member of the wrong type or out of range does.
 enum class JsonFieldFaults { KeepTheDefault, FailTheRead };
 
-// Reads `text` into the record behind `root`. `readable`: how many bytes from the start
-// of `text` may be read; at least JsonReadPadding past its end lets the reader work on the
-// text in place, else it reads a copy.
+// Reads `text` into the record behind `root`. A long document (above 512 KiB) whose root
+// opens with a list member the record declares ({"assets": [ ...) is read in pieces of its
+// list, so that reading it needs little memory beside the text, whatever its length; the
+// rules and the errors are those of reading it whole.
 Result<void> ReadJsonRecord(std::string_view text, StructAccess& root,
-                            JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault, size_t readable = 0);
-
-// Room past the end of a text for reading it in place.
-constexpr size_t JsonReadPadding = 64;
+                            JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault);
 
 template <HasFields T>
 Result<void> ReadJsonInto(std::string_view text, T& record, JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault) {
     fields_detail::StructAccessOf<T> access(record);
     return ReadJsonRecord(text, access, faults);
-}
-
-// The same on a text the caller owns, read in place: its capacity is made to hold
-// JsonReadPadding more bytes if it does not (long documents are best received that way).
-template <HasFields T>
-Result<void> ReadJsonIntoInPlace(std::string& text, T& record, JsonFieldFaults faults = JsonFieldFaults::KeepTheDefault) {
-    if (text.capacity() < text.size() + JsonReadPadding) text.reserve(text.size() + JsonReadPadding);
-    fields_detail::StructAccessOf<T> access(record);
-    return ReadJsonRecord(text, access, faults, text.capacity());
 }
 
 template <HasFields T>

@@ -29,11 +29,8 @@ simdjson::simdjson_result<simdjson::dom::element> ParseDocument(std::string_view
     return b.dom->parse(text.data(), text.size(), true);
 }
 
-simdjson::padded_string_view PaddedView(std::string_view text, size_t readable) {
-    const size_t skipped = text.size();
+simdjson::padded_string_view PaddedCopy(std::string_view text) {
     text = SkipByteOrderMark(text);
-    readable = readable > skipped - text.size() ? readable - (skipped - text.size()) : 0;
-    if (readable >= text.size() + simdjson::SIMDJSON_PADDING) return simdjson::padded_string_view(text.data(), text.size(), readable);
     Buffers& b = B();
     if (!b.padded || b.capacity < text.size()) {
         b.capacity = text.size();

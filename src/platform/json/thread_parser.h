@@ -25,10 +25,9 @@ inline std::string_view SkipByteOrderMark(std::string_view text) {
 // until the thread parses its next DOM document or calls Release.
 simdjson::simdjson_result<simdjson::dom::element> ParseDocument(std::string_view text);
 
-// On-Demand: `text` (after a byte-order mark) ready for iteration: in place when `readable`
-// bytes from its start may be read (at least SIMDJSON_PADDING past its end), else copied
-// into the thread's padded buffer. The view stays valid until the thread's next call.
-simdjson::padded_string_view PaddedView(std::string_view text, size_t readable = 0);
+// On-Demand: `text` (after a byte-order mark) copied into the thread's padded buffer, ready
+// for iteration. The view stays valid until the thread's next call.
+simdjson::padded_string_view PaddedCopy(std::string_view text);
 simdjson::ondemand::parser& OnDemandParser();
 
 // Frees the thread's parsers and buffers when the document just read was above kKeepBytes.

@@ -69,9 +69,7 @@ bool Fetch(WebRequest::State& s, const std::string& url, HttpHeaders headers, co
     }
     HttpResponse& r = *got.response;
     std::string body;
-    // A little room past the end: a JSON reader then reads the body where it is.
-    constexpr size_t kReadPadding = 64;
-    if (auto len = r.contentLength(); len && *len <= options.maxBodyBytes) body.reserve(size_t(*len) + kReadPadding);
+    if (auto len = r.contentLength(); len && *len <= options.maxBodyBytes) body.reserve(size_t(*len));
     char piece[64 * 1024];
     for (;;) {
         auto n = r.Read(piece);

@@ -53,8 +53,7 @@ public:
     bool success() const;
     int64_t status() const;
     const std::string& text() const;
-    // The body, moved out (text() is empty afterwards): for a long one that is kept. It has
-    // room for a reader's padding past its end (JsonReadPadding), so it is read in place.
+    // The body, moved out (text() is empty afterwards): for a long one that is kept.
     std::string TakeText();
     const std::string& error() const;
     // What the failure came from (HttpClient's classes; Other for file and decoding

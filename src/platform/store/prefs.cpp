@@ -167,6 +167,11 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
 void Prefs::SetString(std::string_view key, std::string_view value) { Store(key, false, value, 0); }
 void Prefs::KeepString(std::string_view key, std::string&& value) { Store(key, false, value, 0, &value); }
 
+std::string_view Prefs::StringView(std::string_view key) {
+    const Row* r = Lookup(key);
+    return r && !r->isInt ? std::string_view(r->text) : std::string_view();
+}
+
 bool Prefs::HoldsString(std::string_view key, std::string_view value) {
     const Row* r = Lookup(key);
     return r && !r->isInt && r->text == value;

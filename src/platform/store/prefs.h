@@ -30,6 +30,9 @@ public:
     static void KeepString(std::string_view key, std::string&& value);
     // Whether `key` holds exactly this text, compared in place (no copy of a long value).
     static bool HoldsString(std::string_view key, std::string_view value);
+    // The text `key` holds, without a copy; valid until the key is written or the store
+    // closed. Empty for a missing or integer key.
+    static std::string_view StringView(std::string_view key);
     static int32_t GetInt(std::string_view key, int32_t def = 0);
     static void SetInt(std::string_view key, int32_t value);
     static void DeleteKey(std::string_view key);
