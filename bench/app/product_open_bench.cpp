@@ -17,8 +17,9 @@
 // BM_ColdOpenDownload / BM_CurlSameFiles: the same product with nothing of it on the
 //   device: its folder files and its archive downloaded as a tap downloads them, against
 //   curl fetching the same files and archive from the same server in one run (the
-//   reference). Reported: bytes, and throughput in MB/s; the ratio ours / curl
-//   (goal: at least 0.9).
+//   reference). Reported: bytes, and throughput in MB/s, each the median of five runs of
+//   ten; the ratio ours / curl (goal: at least 0.9). The files are small (the largest
+//   product is some 50 kB), so both sides are mostly connection set-up and latency.
 //
 // BM_OpenCloseEveryProduct: every demo product opened and closed ten times in a row;
 //   resident size after the first cycle and after the last.
@@ -288,7 +289,7 @@ void BM_ColdOpenDownload(benchmark::State& state) {
     state.counters["MB_per_s"] = double(bytes) * double(state.iterations()) / seconds / 1e6;
     app.Shutdown();
 }
-BENCHMARK(BM_ColdOpenDownload)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdOpenDownload)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CurlSameFiles(benchmark::State& state) {
     App app;
@@ -298,10 +299,14 @@ void BM_CurlSameFiles(benchmark::State& state) {
         app.Shutdown();
         return;
     }
+    // Into files, as the application keeps them (it also checks and renames each).
+    const fs::path into = g.dir / "curl";
+    fs::create_directories(into);
     std::vector<std::string> args = {"curl", "--silent", "--fail", "--cacert", g.server.caFile()};
     uint64_t bytes = 0;
+    int n = 0;
     for (const auto& [url, size] : ProductFiles(g.largest)) {
-        args.insert(args.end(), {"--output", "/dev/null", url});
+        args.insert(args.end(), {"--output", (into / std::to_string(n++)).string(), url});
         bytes += size;
     }
     app.Shutdown();
@@ -320,7 +325,7 @@ void BM_CurlSameFiles(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
     state.counters["MB_per_s"] = double(bytes) * double(state.iterations()) / seconds / 1e6;
 }
-BENCHMARK(BM_CurlSameFiles)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlSameFiles)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_OpenCloseEveryProduct(benchmark::State& state) {
     App app;
