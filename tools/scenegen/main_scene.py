@@ -268,7 +268,14 @@ def build_main():
 
     carrier = main_ar.build(main, controller, control, attach, screen_canvas, pill, faded, sprite(SPRITE_OUTLINE))
 
-    main.control(findFades=[find_fade], scanFades=[scan_fade], legalCanvas=legal_canvas.find("Canvas"),
+    # The media carousel's dot: a ring, filled for the slide shown.
+    dot = Obj("Dot", box(0, 0, 30, 30))
+    dot.comp("LayoutElement", preferredWidth=30, preferredHeight=30)
+    dot.comp("Image", sprite=sprite(SPRITE_OUTLINE), color=INK, raycastTarget=False, preserveAspect=True)
+    main.add_template(dot)
+
+    main.control(dotTemplate=dot, emptyDot=sprite(SPRITE_OUTLINE), fullDot=sprite(SPRITE_DOT),
+                 findFades=[find_fade], scanFades=[scan_fade], legalCanvas=legal_canvas.find("Canvas"),
                  legalText=legal_text, uiButtonRoots=[row], uiButtonTemplate=mode_template,
                  uiLegalButtonTemplate=legal_template, btnSpriteOutline=sprite(SPRITE_OUTLINE),
                  btnSpriteDot=sprite(SPRITE_DOT), buttonColorSelected=ACCENT, backFades=[back_fade],
