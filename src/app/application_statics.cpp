@@ -3,6 +3,8 @@
 #include "analytics/countly_behaviour.h"
 #include "analytics/vistel_analytics.h"
 #include "app/debug_output.h"
+#include "app/tutorial_canvas_fade.h"
+#include "app/ui_help_menu.h"
 #include "app/vistel_control.h"
 #include "app/vistel_modal.h"
 #include "ar/ar_camera_reference.h"
@@ -60,6 +62,8 @@ void ResetApplicationStatics() {
     VistelMultiDeviceExperienceControl::ResetStatics();
     DefaultCameraDefaultPosition::ResetStatics();
     DebugOutput::ResetStatics();
+    UIHelpMenu::ResetStatics();
+    TutorialCanvasFade::ResetStatics();
     ArchiveCache::ResetStatics();
     Resources::ResetStatics();
     ComponentRegistry::ResetStatics();

@@ -4,6 +4,8 @@
 #include "app/ar_button_switch.h"
 #include "app/debug_output.h"
 #include "app/hide_ui_button_switch.h"
+#include "app/tutorial_canvas_fade.h"
+#include "app/ui_help_menu.h"
 #include "app/vistel_control.h"
 #include "app/vistel_modal.h"
 #include "ar/register_ar_components.h"
@@ -46,6 +48,9 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<VistelControl>();
     ComponentRegistry::Register<VistelModal>();
     ComponentRegistry::Register<DebugOutput>();
+    ComponentRegistry::Register<UIHelpMenu>();
+    ComponentRegistry::Register<TutorialCanvasFade>();
+    ComponentRegistry::Register<TutorialSimpleFade>();
     ComponentRegistry::Register<HideUIButtonSwitch>();
     ComponentRegistry::Register<ARButtonSwitch>();
     ComponentRegistry::Register<DefaultCameraDefaultPosition>();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analytics/vistel_analytics.h"
+#include "app/ui_help_menu.h"
 #include "app/vistel_control.h"
 #include "ar/touch_controller.h"
 #include "chapters/default_camera_default_position.h"
@@ -62,7 +63,7 @@ void VistelControl::OpenScene(const std::string& requested, bool isProduct) {
     HideOrbiterOverlayUI::Hide = !isProduct;
     if (UIGridPanel* tile = TileOf(name); tile && gridControl) gridControl->SelectPanel(tile);
     UIGridControl::DragAllowed = false;
-    // The help menu closes here once it exists.
+    if (UIHelpMenu* help = UIHelpMenu::Instance()) help->CloseMenu();
     if (name == VistelAssetLoader::LoadedProduct && didLoadScene) {
         // 3. Still loaded behind the list: shown again as it is, no mode applied.
         Log::Warning("{0} skipped, already loaded : {1}", what, name);

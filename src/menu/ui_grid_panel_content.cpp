@@ -1,5 +1,6 @@
 #include "menu/ui_grid_panel_content.h"
 
+#include "app/ui_help_menu.h"
 #include "app/vistel_control.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
@@ -162,7 +163,8 @@ void UIGridPanelContent::SetProgress(float progress) {
 }
 
 void UIGridPanelContent::OnClick() {
-    // The help menu closes here once it exists.
+    UIHelpMenu* help = UIHelpMenu::Instance();
+    if (help) help->CloseMenu();
     VistelControl* control = VistelControl::Instance();
     if (!control || !gridPanel) return;
     if (control->ListVisible()) {
@@ -175,8 +177,9 @@ void UIGridPanelContent::OnClick() {
             if (!scene.scene.empty()) {
                 if (Network::Reachability() == NetworkReachability::NotReachable &&
                     !control->IsProductSceneReady(scene.scene, scene.bundleVersionAndroid)) {
-                    Log::Warning("UIGridPanelContent.OnClick {0}: offline, and the help menu's notice is not built yet",
+                    Log::Warning("UIGridPanelContent.OnClick {0}: offline, the product is not on the device",
                                  scene.scene);
+                    if (help) help->ShowOffline();
                     return;
                 }
                 if (downloadInfo) downloadInfo->FadeOut();
