@@ -109,7 +109,7 @@ def _promo_panel(name, with_picture):
     second), the headline, the text and the button that opens the product."""
     from main_scene import pill
 
-    height = 760 if with_picture else 420
+    height = 800 if with_picture else 560
     o = Obj(name, box(0, 0, 960, height))
     o.comp("LayoutElement", preferredHeight=height, minHeight=height)
     full = o.comp("CanvasGroup")

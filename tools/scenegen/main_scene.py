@@ -8,6 +8,7 @@ import math
 
 import main_ar
 import main_grid
+import main_help
 import main_overlays
 import scenefiles
 from scenelib import (ACCENT, BOLD, CREAM, DIM, FILES, INK, PAPER, UPPER_CENTER, Obj, box, button, call, canvas,
@@ -224,6 +225,7 @@ def build_main():
     # Grid, promo layer, comparison, 2D and promo panel screens.
     main_grid.build(main)
     main_overlays.build(main)
+    main_help.build(main, control, pill_button, faded, pill)
 
     # The legal screen.
     legal_canvas = main.add_root(canvas("LegalCanvas", 50))

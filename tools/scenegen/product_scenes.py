@@ -186,6 +186,36 @@ def badge(feature, value):
     }
 
 
+# Tutorial hints every product carries: (object name, string key, German text, mode,
+# delay). A name is shown once per run of the application, whichever product shows it.
+TUTORIALS = [
+    ("Tutorial turn", "tutorial.turn", "Wische, um das Produkt zu drehen.", 0, 2.0),
+    ("Tutorial pinch", "tutorial.pinch", "Mit zwei Fingern zoomen.", 1, 1.5),
+]
+
+
+def tutorial(name, key, value, mode, delay):
+    """A hint above the mode buttons that shows itself once, a little after the product
+    is placed in its mode."""
+    fade_id, group_id = new_id(), new_id()
+    label = text("Text", value, 40, PAPER, rect((0, 0), (1, 1), (0, 0), (-60, 0)))
+    label["components"][0]["fields"]["fontStyle"] = 0
+    label["components"].append({"type": "VistelText", "fields": {"key": key}})
+    return {
+        "name": name,
+        "transform": rect((0.5, 0), (0.5, 0), (0, 490), (900, 130)),
+        "components": [{"type": "CanvasGroupFade", "id": fade_id,
+                        "fields": {"m_group": {"$ref": group_id}, "duration": 0.4, "m_hiddenOnStart": True,
+                                   "m_autoPlay": False}},
+                       {"type": "TutorialCanvasFade", "fields": {"fade": {"$ref": fade_id}, "featureId": mode,
+                                                                  "tutorialDelay": delay, "tutorialDuration": 4}}],
+        "children": [{"name": "Group", "transform": rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                      "components": [{"type": "CanvasGroup", "id": group_id, "fields": {"alpha": 0}},
+                                     {"type": "Image", "fields": {"color": NAVY, "raycastTarget": False}}],
+                      "children": [label]}],
+    }
+
+
 def body_of(document):
     """The authored body: the children of the rotation centre, the lights and the assets."""
     root = document["objects"][0]
@@ -242,6 +272,7 @@ def scene(name, controller, initial_scale, features, body, lights, assets, kept)
         fields.update(kept.get(fname, {}))
         feature_objects.append({"name": fname, "id": fid, "components": [{"type": "VistelFeature",
                                                                           "fields": fields}]})
+    overlays += [tutorial(*t) for t in TUTORIALS if t[3] < len(features)]
     strip_ids(body)
     chain = {"name": "RotationCenter", "id": ids["center"], "children": body}
     for key, node_name in (("rotation", "RotationGroup"), ("scale", "ScaleRoot"), ("position", "PositionRoot"),

@@ -142,3 +142,24 @@ def glb_mesh(name, positions, uvs, indices, bounds=None):
     js += b" " * (-len(js) % 4)
     body = struct.pack("<II", len(js), 0x4E4F534A) + js + struct.pack("<II", len(blob), 0x004E4942) + blob
     return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
+
+
+def glyph_sprite(size, segments, dots=(), width=12, color=(255, 255, 255)):
+    """A white glyph drawn from round-capped strokes (segments of ((x0, y0), (x1, y1)) in
+    pixels, y downwards) and round dots ((x, y, r)), antialiased."""
+
+    def dist_to_segment(px, py, a, b):
+        (ax, ay), (bx, by) = a, b
+        dx, dy = bx - ax, by - ay
+        t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+    def pixel(x, y):
+        a = 0.0
+        for s in segments:
+            a = max(a, _coverage(dist_to_segment(x, y, *s), width / 2))
+        for (cx, cy, r) in dots:
+            a = max(a, _coverage(math.hypot(x - cx, y - cy), r))
+        return (*color, int(round(255 * a)))
+
+    return png(size, size, pixel)

@@ -1,0 +1,121 @@
+// Pictures of the overlay screens with the demo catalogue, in every language: the
+// comparison of the first comparison tile, the speaker's technical data (its 2D screen),
+// the start promotions, the help page, the legal screen over the speaker, and the error
+// scene a memory failure leaves. Written to $VISTEL_TEST_SHOTS when it is set.
+
+#include <gtest/gtest.h>
+
+#include "app/demo_product_fixture.h"
+#include "app/ui_help_menu.h"
+#include "app/vistel_control.h"
+#include "content/vistel_spec.h"
+#include "content/vistel_spec_collection.h"
+#include "content/vistel_ui_grid.h"
+#include "content/vistel_ui_grid_panel.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+
+namespace vistel::test {
+namespace {
+
+class OverlayPictures : public DemoProductTest {
+protected:
+    // Every label under the object that shows something, for the language checks.
+    static std::vector<std::string> Texts(const Object* root) {
+        std::vector<std::string> out;
+        for (const Text* t : root->GetComponentsInChildren<Text>())
+            if (!t->text.empty()) out.push_back(t->text);
+        return out;
+    }
+    static bool Contains(const std::vector<std::string>& texts, const std::string& s) {
+        return std::find(texts.begin(), texts.end(), s) != texts.end();
+    }
+};
+
+TEST_F(OverlayPictures, EveryScreenInEveryLanguage) {
+    struct Words {
+        const char* language;
+        const char* compare;
+        const char* info;
+        const char* help;
+        const char* legal;
+    };
+    const std::vector<Words> words = {{"DE", "Vergleich", "Technische Daten", "So funktioniert's", "Rechtliche Hinweise"},
+                                      {"EN", "Comparison", "Technical data", "How it works", "Legal notice"},
+                                      {"ES", "Comparación", "Datos técnicos", "Cómo funciona", "Aviso legal"},
+                                      {"PL", "Porównanie", "Dane techniczne", "Jak to działa", "Informacje prawne"}};
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.language);
+        const std::string lang = w.language;
+        ASSERT_NO_FATAL_FAILURE(Open("vistel.speaker", lang));
+        VistelControl& c = Control();
+        const auto& config = VistelAssetLoader::Config();
+
+        // The legal screen over the product.
+        c.ShowLegal();
+        Steps(30, k60);
+        EXPECT_TRUE(Contains(Texts(c.legalCanvas->gameObject()), w.legal));
+        Picture(lang + "_overlay_legal");
+        c.HideLegal();
+
+        // The 2D screen of the speaker's "more" spec.
+        const VistelSpecCollection* specs = config->GetSpecs("speaker.sound");
+        ASSERT_NE(specs, nullptr);
+        const VistelSpec* more = nullptr;
+        for (const auto& s : specs->specs)
+            if (s.infoLink == 2) more = &s;
+        ASSERT_NE(more, nullptr);
+        c.ShowTwoDee(more->screendata, "");
+        Steps(30, k60);
+        EXPECT_TRUE(Contains(Texts(c.twoDeeCanvas->gameObject()), w.info));
+        Picture(lang + "_overlay_info");
+        c.BackToProductIfLoaded();
+        Steps(5, k60);
+        EXPECT_FALSE(c.twoDeeCanvas->enabled()) << "back to the product";
+
+        // The first comparison of the grid.
+        const VistelUIGridPanel* compare = nullptr;
+        for (const auto& column : config->grid->columns)
+            for (const auto& panel : column.panels)
+                if (!compare && panel.type == VistelUIGridPanelType::Compare) compare = &panel;
+        ASSERT_NE(compare, nullptr);
+        c.ShowProductCompare(*compare);
+        Steps(30, k60);
+        const auto compareTexts = Texts(c.compareCanvas->gameObject());
+        EXPECT_TRUE(Contains(compareTexts, w.compare));
+        EXPECT_TRUE(Contains(compareTexts, "Aurora / Halo"));
+        Picture(lang + "_overlay_compare");
+
+        // The start promotions.
+        c.ShowPromoPanels("start");
+        Steps(30, k60);
+        EXPECT_EQ(c.promoPanels.size(), 2u);
+        Picture(lang + "_overlay_promo");
+        c.ShowProductList();
+        Steps(30, k60);
+
+        // The help page over the list.
+        ASSERT_NE(UIHelpMenu::Instance(), nullptr);
+        UIHelpMenu::Instance()->ShowMenu(0);
+        Steps(40, k60);
+        EXPECT_TRUE(Contains(Texts(UIHelpMenu::Instance()->gameObject()->parent()), w.help));
+        Picture(lang + "_overlay_help");
+        UIHelpMenu::Instance()->CloseMenu();
+        UIHelpMenu::Instance()->ShowOffline();
+        Steps(40, k60);
+        Picture(lang + "_overlay_offline");
+
+        // The error scene.
+        SceneManager::LoadScene("Offline Error");
+        Steps(10, k60);
+        Object* error = Find("OfflineError");
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(Texts(error).size(), 3u) << "the mark, the message and the button";
+        Picture(lang + "_offline_error");
+    }
+}
+
+}  // namespace
+}  // namespace vistel::test

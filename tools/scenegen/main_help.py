@@ -1,0 +1,77 @@
+"""The help menu of the main scene: a round button at the top centre, the help page it
+opens (how to place and turn a product, and the way to the language, legal and welcome
+screens), and the offline notice the grid plays when a tile needs the network."""
+
+import scenefiles
+from scenelib import (CREAM, DIM, FILES, INK, MIDDLE_LEFT, MUTED, PAPER, UPPER_CENTER, Obj, box, call, canvas,
+                      label, ref, stretch, top_band)
+
+ICON_INFO = "sprites/help_info.png"
+ICON_CLOSE = "sprites/help_close.png"
+RING = "sprites/help_ring.png"
+DISC = "sprites/help_disc.png"
+
+
+def build(main, control, pill_button, faded, pill):
+    FILES[ICON_INFO] = scenefiles.glyph_sprite(128, [((64, 58), (64, 98))], dots=[(64, 33, 9)], width=14)
+    FILES[ICON_CLOSE] = scenefiles.glyph_sprite(128, [((40, 40), (88, 88)), ((88, 40), (40, 88))], width=12)
+    FILES[RING] = scenefiles.disc_sprite(128, ring=6)
+    FILES[DISC] = scenefiles.disc_sprite(128)
+
+    c = canvas("HelpCanvas", 45)
+
+    # The page (first and only): how it works, and the way to the other screens.
+    page_root, page, page_fade = faded("HelpPage", stretch())
+    page.comp("Image", color=PAPER)
+    page.add(label("Headline", top_band(220, 110, margin=70), "So funktioniert's", 56, INK, key="help.headline",
+                   bold=True, align=MIDDLE_LEFT))
+    texts = Obj("Texts", top_band(350, 860, margin=70))
+    texts.comp("VerticalLayoutGroup", spacing=36, childControlWidth=True, childControlHeight=True,
+               childForceExpandWidth=True, childForceExpandHeight=False)
+    for key, de in (("help.ar", "Richte die Kamera auf den Boden und bewege das Gerät langsam, bis eine Fläche "
+                                "erkannt ist. Tippe dann, um das Produkt abzustellen."),
+                    ("help.gestures", "Mit einem Finger drehen, mit zwei Fingern verschieben und zoomen."),
+                    ("help.marker", "Halte die Kamera auf das Markerbild, um das Produkt darauf zu sehen.")):
+        t = label(key.split(".")[1].capitalize(), box(0, 0, 940, 200), de, 38, INK, key=key, align=MIDDLE_LEFT)
+        t.find("Text")["fields"]["verticalOverflow"] = 1
+        t.comp("LayoutElement", preferredHeight=190, minHeight=150)
+        texts.add(t)
+    page.add(texts)
+    help_obj = Obj("HelpMenu", stretch())
+    menu = help_obj.comp("UIHelpMenu")
+    links = []
+    for i, (name, text, key, comp_type, method) in enumerate((
+            ("Language", "Sprache", "menu.language", "VistelLanguageButtonOpenPref", "ShowLang"),
+            ("Legal", "Rechtliches", "menu.legal", "ShowLegalButton", "ShowLegal"),
+            ("Welcome", "Willkommen", "menu.welcome", "BackToWelcome", "Back"))):
+        b = pill_button(name, box(0, 540 - i * 140, 760, 110, anchor=(0.5, 0)), text, key, [], fill=[0.090, 0.153,
+                        0.239, 1], text_color=PAPER, size=38)
+        opener = b.comp(comp_type)
+        b.find("Button")["fields"]["onClick"] = [call(opener, method), call(menu, "CloseMenu")]
+        links.append(b)
+    page.add(*links)
+
+    # The button: a dim disc with a ring and an icon, white or black as the menu says.
+    button = Obj("HelpButton", box(0, -110, 112, 112, anchor=(0.5, 1)))
+    button.comp("Image", color=DIM, sprite={"$asset": DISC})
+    ring = Obj("Ring", stretch())
+    ring_image = ring.comp("Image", sprite={"$asset": RING}, raycastTarget=False)
+    on = Obj("On", stretch(left=18, right=18, top=18, bottom=18))
+    on_image = on.comp("Image", sprite={"$asset": ICON_INFO}, raycastTarget=False)
+    off = Obj("Off", stretch(left=18, right=18, top=18, bottom=18))
+    off_image = off.comp("Image", sprite={"$asset": ICON_CLOSE}, raycastTarget=False)
+    button.add(ring, on, off)
+    button.comp("Button", targetGraphic=ref(button.find("Image")), onClick=[call(menu, "ToggleMenu")])
+
+    # The offline notice.
+    offline_root, offline, offline_fade = faded("OfflineNotice", box(0, 420, 900, 170, anchor=(0.5, 0)))
+    offline.comp("Image", color=DIM, sprite=pill(900, 170))
+    note = label("Text", stretch(left=48, right=48), "Keine Verbindung. Die App zeigt, was sie zuletzt geladen hat.",
+                 36, CREAM, key="offline.text")
+    note.find("Text")["fields"]["verticalOverflow"] = 1
+    offline.add(note)
+
+    menu["fields"].update(fades=[ref(page_fade)], circImage=ref(ring_image), onImage=ref(on_image),
+                          offImage=ref(off_image), offlineFade=ref(offline_fade))
+    c.add(page_root, offline_root, button, help_obj)
+    main.add_root(c)
