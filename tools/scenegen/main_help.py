@@ -1,4 +1,4 @@
-"""The help menu of the main scene: a round button at the top centre, the help page it
+"""The help menu of the main scene: a round button in the lower left corner, the help page it
 opens (how to place and turn a product, and the way to the language, legal and welcome
 screens), and the offline notice the grid plays when a tile needs the network."""
 
@@ -52,7 +52,7 @@ def build(main, control, pill_button, faded, pill):
     page.add(*links)
 
     # The button: a dim disc with a ring and an icon, white or black as the menu says.
-    button = Obj("HelpButton", box(0, -110, 112, 112, anchor=(0.5, 1)))
+    button = Obj("HelpButton", box(100, 100, 112, 112, anchor=(0, 0)))
     button.comp("Image", color=DIM, sprite={"$asset": DISC})
     ring = Obj("Ring", stretch())
     ring_image = ring.comp("Image", sprite={"$asset": RING}, raycastTarget=False)

@@ -215,7 +215,11 @@ def build_startup():
     # "Terms of use" opens the terms screen (the loader's OpenTerms shows the data screen).
     links["children"][1].find("Button")["fields"]["onClick"] = [call(privacy_root_fade, "FadeIn")]
     links["children"][2].find("Button")["fields"]["onClick"] = [call(the_loader, "ShowLangEdit")]
-    lang_edit["children"][-1].find("Button")["fields"]["onClick"] = [call(the_loader, "HideLangEdit")]
+    # Back closes the screen the way it was opened: over the main scene through the
+    # application controller, from the welcome screen the loader's screen alone.
+    lang_back = lang_edit["children"][-1]
+    closer = lang_back.comp("VistelLanguageButtonOpenPref")
+    lang_back.find("Button")["fields"]["onClick"] = [call(closer, "HideLang")]
 
     loader.add(loader_canvas, screens)
     add_scene_texts(loader)
