@@ -71,7 +71,7 @@ cp "$HERE/ar/room.json" "$WORK/ar/"
 rc=0
 ( cd "$SHOTS" && "$BIN/vistel" run --headless --content-host "$VISTEL_DEMO_HOST" --ca-file "$VISTEL_DEMO_CA" \
     --analytics-host "$VISTEL_DEMO_ANALYTICS" --app-key "$VISTEL_DEMO_APP_KEY" --data-dir "$WORK/walk-data" \
-    --script "$WALK" --timeout 120 --quiet --log-file "$LOGS/walk.log" ) 2> "$LOGS/walk.out" || rc=$?
+    --script "$WALK" --timeout 240 --quiet --log-file "$LOGS/walk.log" ) 2> "$LOGS/walk.out" || rc=$?
 rm -f "$WALK"
 if [ "$rc" -ne 0 ]; then
   echo "run-app: the scripted walk stopped (exit $rc): $(tail -1 "$LOGS/walk.out")" >&2
