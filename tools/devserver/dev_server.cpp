@@ -282,6 +282,12 @@ void DevServer::Impl::Handle(const httplib::Request& req, httplib::Response& res
     auto state = std::make_shared<BodyState>();
     res.status = 200;
     Record(req, 200);
+    if (announced == 0) {
+        // A content provider of length 0 goes out without a Content-Length, and a client on a
+        // kept-alive connection would wait for a body that never ends.
+        res.set_content(std::string(), MimeFor(req.path));
+        return;
+    }
     res.set_content_provider(
         announced, MimeFor(req.path),
         [this, content, reply, state, path = req.path](size_t offset, size_t length, httplib::DataSink& sink) {

@@ -65,6 +65,22 @@ TEST_F(DevServerTest, ServesItsFolderAndNothingOutsideIt) {
     EXPECT_EQ(Get(server, "/2/prod/a%20b.json").response->ReadAll(1000).value(), "memory");
 }
 
+// An empty file is announced as such: a body of unknown length on a kept-alive connection
+// would keep every client waiting until the server gives the connection up.
+TEST_F(DevServerTest, AnEmptyFileIsAnnouncedAsZeroBytesLong) {
+    ASSERT_TRUE(Files::WriteAtomic((dir / "root" / "2" / "prod" / "empty.png").string(), ""));
+    auto s = DevServer::Start({.root = (dir / "root").string()});
+    ASSERT_TRUE(s) << s.error();
+    (*s)->Put("/2/none.json", "");
+    for (const char* target : {"/2/prod/empty.png", "/2/none.json"}) {
+        SCOPED_TRACE(target);
+        HttpResult got = Get(**s, target);
+        ASSERT_TRUE(got) << got.error;
+        EXPECT_EQ(got.response->contentLength(), 0u);
+        EXPECT_EQ(got.response->ReadAll(1000).value(), "");
+    }
+}
+
 TEST_F(DevServerTest, MakesATlsFolderOnceAndKeepsTheKeysPrivate) {
     const std::string tls = (dir / "tls").string();
     auto first = devserver::EnsureTlsFiles(tls);
