@@ -84,7 +84,7 @@ Routine VistelAssetLoader::GetConfig() {
     }
     // 6. One more end of frame, then readiness.
     co_await WaitForEndOfFrame();
-    Log::Info("Vistel using config : " + WriteJson(*config, true));
+    Log::WriteLines(LogType::Log, "Vistel using config : " + WriteJson(*config, true));
     OnConfigLoaded();
 }
 

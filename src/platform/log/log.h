@@ -4,6 +4,12 @@
 // Every message goes to the current handler. A handler that wants to see messages
 // puts itself in front (SetHandler) and passes them on to the one it replaced.
 // Log calls are safe from any thread; handlers must be too.
+//
+// A message is one line: log texts carry names, addresses and error texts from outside,
+// and a line break or a terminal escape in one of them must not split or dress up a
+// line. Control characters and bytes that are not UTF-8 reach the handlers written as
+// "\n", "\r" or "\xNN" (LogSafe). A text that is meant as several lines (a document
+// shown indented) goes through WriteLines.
 
 #include <concepts>
 #include <cstdint>
@@ -35,6 +41,11 @@ public:
 // A message as StderrLogHandler writes it: every line of it with its level's prefix, and a
 // final newline.
 std::string LogLines(LogType type, const std::string& text);
+
+// `text` as it may stand in one log line: tabs and well-formed UTF-8 (other than the C1
+// controls) as they are; line breaks as "\n" and "\r"; every other control character and
+// every byte that is not part of a well-formed UTF-8 character as "\xNN".
+std::string LogSafe(std::string_view text);
 
 // Text forms used by composite formatting: "True"/"False" for bools, shortest
 // round-trip decimals for floats, and ToString() for types that have it.
@@ -86,7 +97,10 @@ struct Log {
     static void Exception(std::exception_ptr e);
     static void Exception(std::string_view text);
 
+    // One message, made safe as one line (LogSafe).
     static void Write(LogType type, std::string text);
+    // A message of several lines, each made safe on its own (the line breaks are kept).
+    static void WriteLines(LogType type, std::string_view text);
 
     // The handler that receives every message (initially a StderrLogHandler).
     static std::shared_ptr<LogHandler> Handler();

@@ -37,5 +37,39 @@ TEST(LogChain, HandlerInFrontSeesEverythingAndPassesOn) {
     EXPECT_EQ(inner->Lines()[4].type, LogType::Exception);
 }
 
+TEST(LogSafe, ControlCharactersAndBrokenUtf8AreWrittenOut) {
+    const struct {
+        const char* label;
+        std::string in, out;
+    } rows[] = {
+        {"plain text and tabs stay", "a.png\tb ~", "a.png\tb ~"},
+        {"line breaks", "a.png\nErr: fake\r", "a.png\\nErr: fake\\r"},
+        {"NUL, escape and DEL", std::string("a\0b\x1b[31mc\x7f", 10), "a\\x00b\\x1B[31mc\\x7F"},
+        {"well-formed UTF-8", "Größe €, 日本, 😀", "Größe €, 日本, 😀"},
+        {"a C1 control (CSI)", "a\xc2\x9b" "2J", "a\\xC2\\x9B2J"},
+        {"a lone continuation byte, a cut character", "a\x80" "b\xe2\x82", "a\\x80b\\xE2\\x82"},
+        {"overlong and surrogate forms", "\xc0\xaf\xed\xa0\x80", "\\xC0\\xAF\\xED\\xA0\\x80"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(LogSafe(row.in), row.out) << row.label;
+}
+
+// A name from outside with a line break stays on its own line; a text meant as several
+// lines keeps its breaks, each line made safe.
+TEST(LogSafe, EveryMessageIsOneLineUnlessWrittenAsLines) {
+    auto capture = LogCapture::Install();
+    const std::string name = "x.png\nErr: VistelAssetLoader pref not cached.";
+    Log::Warning("CheckCache {0} not in cache", name);
+    Log::Error("VistelUIImage not found : " + name);
+    Log::WriteLines(LogType::Log, "config :\n{\n  \"k\": \"a\x1b\"\n}");
+    capture->Uninstall();
+    EXPECT_EQ(capture->Texts(), (std::vector<std::string>{
+                                    "CheckCache x.png\\nErr: VistelAssetLoader pref not cached. not in cache",
+                                    "VistelUIImage not found : x.png\\nErr: VistelAssetLoader pref not cached.",
+                                    "config :\n{\n  \"k\": \"a\\x1B\"\n}",
+                                }));
+    EXPECT_EQ(LogLines(LogType::Warning, capture->Texts()[0]),
+              "War: CheckCache x.png\\nErr: VistelAssetLoader pref not cached. not in cache\n");
+}
+
 }  // namespace
 }  // namespace vistel::test
