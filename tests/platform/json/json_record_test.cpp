@@ -362,7 +362,7 @@ struct Listing {
 // brackets, commas, quotes and escapes, several bytes a character; long ones too.
 std::string Note(int i) {
     static const char* const kinds[] = {"plain", "a },{ \\\"name\\\": \\\"x\\\"} inside", "] and ]] and }]", "\\\"\\\\ escaped \\\\",
-                                        "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "\\u00fc\\u20ac"};
+                                        ("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80"), "\\u00fc\\u20ac"};
     std::string n = kinds[i % 6];
     if (i % 97 == 0) n += std::string(3000 + i % 5000, 'x');
     return n;
