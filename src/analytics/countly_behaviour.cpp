@@ -184,14 +184,7 @@ void CountlyBehaviour::LoadBuffer() {
     auto text = Files::ReadAll(bufcacheFilename);
     size_t count;
     if (text) {
-        std::deque<std::string> fresh;
-        std::string_view rest = *text;
-        while (!rest.empty()) {
-            const size_t nl = rest.find('\n');
-            std::string_view line = rest.substr(0, nl);
-            if (!line.empty()) fresh.emplace_back(line);
-            rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-        }
+        std::deque<std::string> fresh = BufferEntries(*text);
         std::lock_guard lock(m_lock);
         ccbuf = std::move(fresh);
         count = ccbuf.size();
@@ -275,6 +268,17 @@ std::pair<std::string, std::string> CountlyBehaviour::SplitOperatingSystem(std::
 int32_t CountlyBehaviour::GetTimestamp() {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Now().time_since_epoch()).count();
     return static_cast<int32_t>(seconds);
+}
+
+std::deque<std::string> CountlyBehaviour::BufferEntries(std::string_view text) {
+    std::deque<std::string> entries;
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        if (!line.empty()) entries.emplace_back(line);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    }
+    return entries;
 }
 
 std::string CountlyBehaviour::AddressFor(std::string_view entry) {

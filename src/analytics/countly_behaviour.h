@@ -82,6 +82,8 @@ public:
     // Starts one request on its own thread and returns that thread; the callbacks run on it.
     std::thread SendApiCall(std::string param, std::function<void()> onsuccess, std::function<void()> onerror);
 
+    // The entries a buffer file holds: its non-empty lines, in order.
+    static std::deque<std::string> BufferEntries(std::string_view text);
     // The full address of an entry, as it is sent.
     static std::string AddressFor(std::string_view entry);
     // The query with every byte that RFC 3986 does not allow in a query percent-encoded;

@@ -175,8 +175,11 @@ void VistelDataFile::SetUint(const std::string& key, uint32_t value) {
 
 int32_t VistelDataFile::GetApiXError(const HttpResponse& response) {
     auto header = response.Header("x-error");
-    if (!header) return 0;
-    std::string_view code(*header);
+    return header ? ParseApiXError(*header) : 0;
+}
+
+int32_t VistelDataFile::ParseApiXError(std::string_view header) {
+    std::string_view code(header);
     code = code.substr(0, code.find(' '));
     if (!code.empty() && code.front() == '+') code.remove_prefix(1);
     int32_t value = 0;

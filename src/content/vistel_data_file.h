@@ -146,6 +146,9 @@ public:
     // The "x-error" header's code (the text before its first blank, in decimal); 0 when
     // absent or not a number.
     static int32_t GetApiXError(const HttpResponse& response);
+    // The code of an "x-error" header value: the text before its first blank, in decimal
+    // with an optional "+"; 0 when it is not a number within 32 bits.
+    static int32_t ParseApiXError(std::string_view header);
     // "[" + status + "]", then a blank and the whole "x-error" header when it is present.
     static std::string GetApiErrorText(const HttpResponse& response);
 

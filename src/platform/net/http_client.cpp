@@ -117,12 +117,6 @@ bool IEquals(std::string_view a, std::string_view b) {
            });
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return s;
-}
-
 bool IsToken(std::string_view name) {
     if (name.empty()) return false;
     for (unsigned char c : name) {
@@ -239,28 +233,22 @@ struct HttpResponse::Transfer {
 
     static size_t OnHeader(char* data, size_t size, size_t n, void* self) {
         auto* t = static_cast<Transfer*>(self);
-        std::string_view line(data, size * n);
-        if (line.starts_with("HTTP/")) {
-            t->status = 0;
-            t->reason.clear();
-            t->headers.clear();
-            t->headersDone = false;
-            auto sp = line.find(' ');
-            if (sp != std::string_view::npos) {
-                std::string_view rest = line.substr(sp + 1);
-                int code = 0;
-                size_t i = 0;
-                for (; i < rest.size() && i < 3 && std::isdigit(static_cast<unsigned char>(rest[i])); ++i)
-                    code = code * 10 + (rest[i] - '0');
-                t->status = i == 3 ? code : 0;
-                t->reason = std::string(Trim(rest.substr(i)));
-            }
-        } else if (Trim(line).empty()) {
-            if (t->status >= 200) t->headersDone = true;
-        } else if ((line.front() == ' ' || line.front() == '\t') && !t->headers.empty()) {
-            t->headers.back().second += " " + std::string(Trim(line));
-        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            t->headers.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+        const HttpHeadLine line = ParseHttpHeadLine(std::string_view(data, size * n));
+        switch (line.kind) {
+            case HttpHeadLine::Kind::Status:  // also after an interim 1xx answer
+                t->status = line.status;
+                t->reason = std::string(line.reason);
+                t->headers.clear();
+                t->headersDone = false;
+                break;
+            case HttpHeadLine::Kind::End:
+                if (t->status >= 200) t->headersDone = true;
+                break;
+            case HttpHeadLine::Kind::Continuation:
+                if (!t->headers.empty()) t->headers.back().second += " " + std::string(line.value);
+                break;
+            case HttpHeadLine::Kind::Field: t->headers.emplace_back(std::string(line.name), std::string(line.value)); break;
+            case HttpHeadLine::Kind::Ignored: break;
         }
         return size * n;
     }
@@ -383,14 +371,7 @@ std::optional<std::string> HttpResponse::Header(std::string_view name) const {
 
 std::optional<uint64_t> HttpResponse::contentLength() const {
     auto v = Header("Content-Length");
-    if (!v || v->empty()) return std::nullopt;
-    uint64_t n = 0;
-    for (char c : *v) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (n > (UINT64_MAX - 9) / 10) return std::nullopt;
-        n = n * 10 + uint64_t(c - '0');
-    }
-    return n;
+    return v ? ParseContentLength(*v) : std::nullopt;
 }
 
 Result<size_t> HttpResponse::Read(std::span<char> out) {

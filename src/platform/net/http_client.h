@@ -159,6 +159,22 @@ public:
 // ISO-8859-1 become "?"); the value of an Authorization header.
 std::string BasicAuthorization(std::string_view user, std::string_view password);
 
+// One line of a response head as the client reads it (bytes from the server): the status
+// line ("HTTP/1.1 200 OK"; a status that is not three digits reads as 0), a header field
+// ("Name: value", both trimmed), a folded continuation of the previous field (its text
+// trimmed), the empty line that ends the head, or anything else, which is ignored.
+struct HttpHeadLine {
+    enum class Kind { Status, Field, Continuation, End, Ignored };
+    Kind kind = Kind::Ignored;
+    int status = 0;
+    std::string_view reason;       // of a status line
+    std::string_view name, value;  // of a field; value also of a continuation
+};
+HttpHeadLine ParseHttpHeadLine(std::string_view line);
+
+// A Content-Length value: decimal digits only, within 64 bits; none otherwise.
+std::optional<uint64_t> ParseContentLength(std::string_view value);
+
 // The standard name of an HTTP status ("Not Found"); "" when unknown.
 std::string_view HttpStatusName(int status);
 

@@ -32,6 +32,51 @@ std::string BasicAuthorization(std::string_view user, std::string_view password)
     return "Basic " + Base64Encode(latin1);
 }
 
+namespace {
+std::string_view TrimHead(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+}  // namespace
+
+HttpHeadLine ParseHttpHeadLine(std::string_view line) {
+    HttpHeadLine out;
+    if (line.starts_with("HTTP/")) {
+        out.kind = HttpHeadLine::Kind::Status;
+        auto sp = line.find(' ');
+        if (sp != std::string_view::npos) {
+            std::string_view rest = line.substr(sp + 1);
+            int code = 0;
+            size_t i = 0;
+            for (; i < rest.size() && i < 3 && rest[i] >= '0' && rest[i] <= '9'; ++i) code = code * 10 + (rest[i] - '0');
+            out.status = i == 3 ? code : 0;
+            out.reason = TrimHead(rest.substr(i));
+        }
+    } else if (TrimHead(line).empty()) {
+        out.kind = HttpHeadLine::Kind::End;
+    } else if (line.front() == ' ' || line.front() == '\t') {
+        out.kind = HttpHeadLine::Kind::Continuation;
+        out.value = TrimHead(line);
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        out.kind = HttpHeadLine::Kind::Field;
+        out.name = TrimHead(line.substr(0, colon));
+        out.value = TrimHead(line.substr(colon + 1));
+    }
+    return out;
+}
+
+std::optional<uint64_t> ParseContentLength(std::string_view value) {
+    if (value.empty()) return std::nullopt;
+    uint64_t n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (n > (UINT64_MAX - 9) / 10) return std::nullopt;
+        n = n * 10 + uint64_t(c - '0');
+    }
+    return n;
+}
+
 std::string_view HttpStatusName(int status) {
     switch (status) {
         case 100: return "Continue";
