@@ -56,6 +56,25 @@ bool VistelAssetLoader::s_standingErrorFinal = false;
 
 namespace {
 
+// A file whose name, path, size or stamps were refused could never be cached, and its
+// download would be retried for ever: such a list does not read (the stored one then
+// serves). A refused member nothing depends on (mime_type) keeps its default.
+Result<void> ReadAssetList(std::string_view text, VistelDataList& list) {
+    auto strict = ReadJsonInto(text, list, JsonFieldFaults::FailTheRead);
+    if (strict) return Ok();
+    // The reader names the member as "field 'assets[3].size': ...".
+    const std::string& why = strict.error();
+    const size_t open = why.find("field '"), close = why.find("': ");
+    if (open == 0 && close != std::string::npos) {
+        const std::string_view path = std::string_view(why).substr(7, close - 7);
+        const std::string_view member = path.substr(path.rfind('.') + 1);
+        for (std::string_view needed : {"filename", "slug", "path", "size", "updated_at", "checksum"})
+            if (member == needed) return Fail(why);
+    }
+    list = VistelDataList();
+    return ReadJsonInto(text, list);
+}
+
 // Why the asset list could not be fetched, for a person to act on.
 std::string AssetListFailure(const WebRequest& request, bool sentCredentials, const std::string& endpoint) {
     switch (request.cause()) {
@@ -261,7 +280,9 @@ Routine VistelAssetLoader::GetAssetList() {
         HttpHeaders headers;
         if (VistelPasswordModal::HasCredentials()) headers.emplace_back("AUTHORIZATION", VistelPasswordModal::UserInfoString());
         const bool sentCredentials = !headers.empty();
-        auto request = WebRequest::Get(ApiEndpoint() + assetListFilename, std::move(headers));
+        WebRequestOptions options;
+        options.maxBodyBytes = kMaxAssetListBytes;
+        auto request = WebRequest::Get(ApiEndpoint() + assetListFilename, std::move(headers), options);
         co_await request;
         if (request->success()) {
             // The list's text is held once: taken from the request and kept by the preference
@@ -273,6 +294,12 @@ Routine VistelAssetLoader::GetAssetList() {
                 Log::Info("VistelAssetLoader pref cached.");
                 // A warm start usually gets the list it already has: no write then.
                 if (!stored) Prefs::KeepString(ConfigPrefKey, std::move(text));
+            } else if (!stored && Prefs::HasKey(ConfigPrefKey) && UseStoredAssetList()) {
+                // A list that does not read changes nothing: the last good one serves, as offline.
+            } else {
+                // Nothing good to fall back on: asked again, as after any failed request.
+                Stand("the content server's asset list cannot be read; asking again");
+                StartCoroutine(GetAssetList_WaitForPassword(request->status()));
             }
         } else {
             Log::Warning(request->error());
@@ -290,6 +317,14 @@ Routine VistelAssetLoader::GetAssetList() {
     }
 }
 
+bool VistelAssetLoader::UseStoredAssetList() {
+    Log::Warning("VistelAssetLoader list unreadable, using the stored list");
+    if (!ParseAssetListAndLoad(Prefs::StringView(ConfigPrefKey))) return false;
+    if (loaderSmallTextCenter)
+        loaderSmallTextCenter->text = "Die Inhaltsliste des Servers ist nicht lesbar.\nDie gespeicherten Inhalte werden verwendet.";
+    return true;
+}
+
 Routine VistelAssetLoader::GetAssetList_WaitForPassword(int64_t code) {
     ClearLoaderTexts();
     if (auto prompt = VistelPasswordModal::Instance()) prompt->Show(code);
@@ -302,7 +337,7 @@ bool VistelAssetLoader::ParseAssetListAndLoad(std::string_view txt) {
     try {
         // 1. The list, replacing the last one only once it has been read.
         auto list = std::make_shared<VistelDataList>();
-        if (auto read = ReadJsonInto(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
+        if (auto read = ReadAssetList(txt, *list); !read) throw std::runtime_error("VistelAssetLoader list: " + read.error());
         Assets = list;
         // 2. How many files it lists.
         ClearLoaderTexts();

@@ -43,6 +43,8 @@ class VistelDataList;
 class VistelAssetLoader : public Component {
     VISTEL_COMPONENT(VistelAssetLoader)
 public:
+    // The longest asset list read: far above any catalogue's (20,000 files take some 5 MB).
+    static constexpr size_t kMaxAssetListBytes = size_t(64) << 20;
     VistelAssetLoader();
     ~VistelAssetLoader() override;
 
@@ -232,6 +234,10 @@ private:
     static std::string s_standingError;
     static bool s_standingErrorFinal;
     static void Stand(std::string error, bool final = false);
+    // The stored asset list in place of a downloaded one that does not read; false when
+    // the stored one does not read either.
+    bool UseStoredAssetList();
+
     static void StandClear() { Stand({}); }
     // A prompt routine that will restart the start-up batch is still waiting.
     bool m_assetPromptPending = false;
