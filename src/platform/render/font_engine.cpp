@@ -153,8 +153,13 @@ FontEngine::Metrics FontEngine::GetMetrics(FaceId face, int pixelSize) {
 
 const FontEngine::Glyph& FontEngine::GetGlyph(FaceId face, char32_t cp, int pixelSize) {
     auto key = std::make_tuple(face, pixelSize, cp);
-    if (auto it = m_glyphs.find(key); it != m_glyphs.end()) return it->second;
-    return m_glyphs.emplace(key, Rasterise(face, cp, pixelSize)).first->second;
+    if (auto it = m_glyphs.find(key); it != m_glyphs.end()) {
+        Used(it->second.page);
+        return it->second;
+    }
+    const Glyph& g = m_glyphs.emplace(key, Rasterise(face, cp, pixelSize)).first->second;
+    Used(g.page);
+    return g;
 }
 
 float FontEngine::Kerning(FaceId face, char32_t left, char32_t right, int pixelSize) {
@@ -218,23 +223,35 @@ FontEngine::Glyph FontEngine::Rasterise(FaceId face, char32_t cp, int pixelSize)
 
 bool FontEngine::Pack(int w, int h, int& x, int& y, int& page) {
     if (w > kPageSize || h > kPageSize) return false;
-    auto newPage = [&] {
-        auto t = Texture2D::Create(kPageSize, kPageSize);
-        auto px = t->mutablePixels();
+    // Shelves fill a page from the bottom up; a full page gives way to a fresh one, or,
+    // once the atlas holds kMaxPages, to the page used longest ago, emptied.
+    auto startPage = [&] {
+        int p = 0;
+        if (m_pages.size() < kMaxPages) {
+            m_pages.push_back(Texture2D::Create(kPageSize, kPageSize));
+            m_pageUse.push_back(0);
+            p = int(m_pages.size() - 1);
+        } else {
+            for (size_t i = 1; i < m_pages.size(); ++i)
+                if (m_pageUse[i] < m_pageUse[size_t(p)]) p = int(i);
+            std::erase_if(m_glyphs, [p](const auto& entry) { return entry.second.page == p; });
+        }
+        auto px = m_pages[size_t(p)]->mutablePixels();
         for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
-        m_pages.push_back(std::move(t));
+        m_shelfPage = p;
         m_shelfX = m_shelfY = m_shelfHeight = 0;
+        Used(p);
     };
-    if (m_pages.empty()) newPage();
+    if (m_shelfPage < 0) startPage();
     if (m_shelfX + w > kPageSize) {  // next shelf
         m_shelfY += m_shelfHeight;
         m_shelfX = 0;
         m_shelfHeight = 0;
     }
-    if (m_shelfY + h > kPageSize) newPage();
+    if (m_shelfY + h > kPageSize) startPage();
     x = m_shelfX;
     y = m_shelfY;
-    page = int(m_pages.size() - 1);
+    page = m_shelfPage;
     m_shelfX += w;
     m_shelfHeight = std::max(m_shelfHeight, h);
     return true;

@@ -57,6 +57,9 @@ public:
 
     const std::vector<std::shared_ptr<Texture2D>>& pages() const { return m_pages; }
     static constexpr int kPageSize = 1024;
+    // The atlas never holds more pages (4 MiB each): past that, the page used longest ago
+    // is emptied for new glyphs, and its glyphs are rasterised again when next asked for.
+    static constexpr size_t kMaxPages = 8;
 
     FontEngine(const FontEngine&) = delete;
     FontEngine& operator=(const FontEngine&) = delete;
@@ -69,6 +72,9 @@ private:
     bool SetSize(FaceData& f, int pixelSize);
     Glyph Rasterise(FaceId face, char32_t codepoint, int pixelSize);
     bool Pack(int w, int h, int& x, int& y, int& page);
+    void Used(int page) {
+        if (page >= 0) m_pageUse[size_t(page)] = ++m_useClock;
+    }
 
     void* m_library = nullptr;  // FT_Library
     std::vector<std::unique_ptr<FaceData>> m_faces;
@@ -77,7 +83,9 @@ private:
     std::map<std::tuple<FaceId, int, char32_t>, Glyph> m_glyphs;
     std::map<std::tuple<FaceId, int, char32_t, char32_t>, float> m_kerning;
     std::vector<std::shared_ptr<Texture2D>> m_pages;
-    int m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
+    std::vector<uint64_t> m_pageUse;  // per page, when a glyph on it was last asked for
+    uint64_t m_useClock = 0;
+    int m_shelfPage = -1, m_shelfX = 0, m_shelfY = 0, m_shelfHeight = 0;
     static std::string s_fontDir;
     static std::unique_ptr<FontEngine> s_instance;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/rich_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -31,13 +32,19 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+constexpr float kMinSize = 1, kMaxSize = 256;
+// The longest tag read ("<color=#rrggbbaa>" and the like are far shorter): a "<" that no
+// ">" closes soon after is text, and finding that out never scans the rest of the text.
+constexpr size_t kMaxTagLength = 64;
+
 bool ParseSize(std::string_view v, float& out) {
     v = Unquote(v);
     if (v.empty()) return false;
     float f = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
     if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f) || f <= 0) return false;
-    out = f;
+    // Sizes far beyond any label's would rasterise glyphs of megabytes each.
+    out = std::clamp(f, kMinSize, kMaxSize);
     return true;
 }
 
@@ -51,8 +58,9 @@ struct Style {
 
 // Reads a tag starting at text[i] == '<'; returns its length, or 0 when it is not one.
 size_t ReadTag(std::string_view text, size_t i, bool& closing, Tag& tag, std::string_view& value) {
-    size_t end = text.find('>', i + 1);
-    if (end == std::string_view::npos) return 0;
+    const size_t close = text.substr(i + 1, kMaxTagLength).find('>');
+    if (close == std::string_view::npos) return 0;
+    const size_t end = i + 1 + close;
     std::string_view body = text.substr(i + 1, end - i - 1);
     closing = !body.empty() && body.front() == '/';
     if (closing) body.remove_prefix(1);

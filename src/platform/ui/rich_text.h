@@ -3,7 +3,8 @@
 // and <i>…</i>. Colours are #RRGGBB, #RRGGBBAA (hex, either case) or one of the names
 // aqua, black, blue, brown, cyan, darkblue, fuchsia, green, grey, gray, lightblue, lime,
 // magenta, maroon, navy, olive, orange, purple, red, silver, teal, white, yellow; a
-// value may be quoted. Sizes are positive numbers (canvas units).
+// value may be quoted. Sizes are positive numbers (canvas units), held within 1…256. A tag
+// is at most 64 bytes long: a "<" that no ">" closes within them is text.
 // Anything that is not a well-formed tag is text, shown as written: an unknown tag, a
 // bad value, or a closing tag that does not close the innermost open tag. A tag left
 // open applies to the end of the text.

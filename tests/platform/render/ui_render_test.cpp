@@ -66,6 +66,26 @@ TEST(TextLayoutTest, LettersOfEveryOfferedLanguageHaveGlyphs) {
     }
 }
 
+// Text at many large sizes would fill page after page: the atlas keeps to its pages,
+// and a glyph whose page was emptied for others is drawn again when asked for.
+TEST(TextLayoutTest, TheGlyphAtlasKeepsToItsPagesAndRedrawsEvictedGlyphs) {
+    FontEngine::ResetStatics();
+    FontEngine& fe = FontEngine::Get();
+    const int face = fe.Face("", false, false);
+    ASSERT_GE(face, 0);
+    const FontEngine::Glyph first = fe.GetGlyph(face, U'A', 300);
+    for (int size = 300; size < 420; size += 15)
+        for (char32_t c = U'A'; c <= U'Z'; ++c) {
+            EXPECT_GE(fe.GetGlyph(face, c, size).page, 0);
+            ASSERT_LE(fe.pages().size(), FontEngine::kMaxPages);
+        }
+    const FontEngine::Glyph again = fe.GetGlyph(face, U'A', 300);
+    EXPECT_GE(again.page, 0);
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_EQ(again.height, first.height);
+    FontEngine::ResetStatics();
+}
+
 TEST(TextLayoutTest, LinesBreakAtSpacesAndInsideOverlongWords) {
     TextLayoutSettings s;
     s.size = {1000, 1000};

@@ -46,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"BadValuesAreText", "<size=0>a<color=#12>b", {{"<size=0>a<color=#12>b", 14, W}}},
         RichCase{"MismatchedCloseIsText", "<b>a</i>b</b>", {{"a</i>b", 14, W, true}}},
         RichCase{"OpenTagRunsToTheEnd", "a<size=9>b", {{"a", 14, W}, {"b", 9, W}}},
-        RichCase{"LoneBracket", "1 < 2 > 0", {{"1 < 2 > 0", 14, W}}}),
+        RichCase{"LoneBracket", "1 < 2 > 0", {{"1 < 2 > 0", 14, W}}},
+        RichCase{"SizesAreHeldWithinRange", "<size=500>a</size><size=0.01>b", {{"a", 256, W}, {"b", 1, W}}},
+        RichCase{"ATagClosedTooFarOnIsText",
+                 "<size=000000000000000000000000000000000000000000000000000000000001>x",
+                 {{"<size=000000000000000000000000000000000000000000000000000000000001>x", 14, W}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RichText, StripKeepsOnlyTheText) {
