@@ -23,9 +23,11 @@
 #include "platform/ar/ar_script.h"
 #include "platform/ar/ar_session.h"
 #include "platform/device/application.h"
+#include "platform/device/wall_clock.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
 #include "platform/media/texture.h"
+#include "platform/media/webcam.h"
 #include "platform/net/net_workers.h"
 #include "platform/scene/archive_cache.h"
 #include "platform/scene/component_registry.h"
@@ -74,6 +76,8 @@ void ResetApplicationStatics() {
     SystemInfo::ResetStatics();
     Application::ResetStatics();
     ArScript::ResetStatics();
+    WebCamTexture::ResetStatics();
+    WallClock::ResetStatics();
     QualitySettings::globalTextureMipmapLimit = 0;
 }
 

@@ -23,16 +23,7 @@
 #include "product/vistel_feature.h"
 #include "product/vistel_multi_device_experience_control.h"
 #include "product/vistel_product_control.h"
-#include "ui/canvas_distance_fade.h"
-#include "ui/canvas_fade_device_orientation.h"
-#include "ui/canvas_group_fade.h"
-#include "ui/canvas_group_fade_enabled.h"
-#include "ui/canvas_group_scale.h"
-#include "ui/device_orientation_toggle.h"
-#include "ui/hidden_button_interactive.h"
-#include "ui/hidden_canvas.h"
-#include "ui/hidden_object_angle.h"
-#include "ui/material_color_fade.h"
+#include "ui/register_ui_components.h"
 
 namespace vistel {
 
@@ -58,17 +49,8 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<VistelProductControl>();
     ComponentRegistry::Register<VistelMultiDeviceExperienceControl>();
     ComponentRegistry::Register<VistelFeature>();
-    // Fades and their drivers.
-    ComponentRegistry::Register<CanvasGroupFade>();
-    ComponentRegistry::Register<CanvasGroupScale>();
-    ComponentRegistry::Register<MaterialColorFade>();
-    ComponentRegistry::Register<CanvasDistanceFade>();
-    ComponentRegistry::Register<CanvasFadeDeviceOrientation>();
-    ComponentRegistry::Register<DeviceOrientationToggle>();
-    ComponentRegistry::Register<CanvasGroupFadeEnabled>();
-    ComponentRegistry::Register<HiddenObjectAngle>();
-    ComponentRegistry::Register<HiddenCanvas>();
-    ComponentRegistry::Register<HiddenButtonInteractive>();
+    // Fades, their drivers and the small widgets.
+    RegisterUiComponents();
     // The AR session and what the application does with it.
     RegisterArSessionComponents();
     RegisterArInteractionComponents();

@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_resources.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
@@ -174,8 +175,20 @@ void GlRenderer::DrawCamera(Camera& camera, int width, int height) {
         glUniform4fv(mp.lightColor, lights, glm::value_ptr(lightColor[0]));
     }
 
+    // A renderer's will-render handlers may change what is drawn, or switch renderers
+    // off: they run on a copy of the list, and a renderer switched off is left out.
+    std::vector<Ref<Renderer>> drawn(Renderer::enabledRenderers().begin(), Renderer::enabledRenderers().end());
+    for (Ref<Renderer>& r : drawn)
+        if (r && !r->willRender.Empty()) r->willRender.Invoke(camera);
     std::vector<GlDraw> opaque, blended;
-    for (Renderer* r : Renderer::enabledRenderers()) {
+    std::vector<LensFlare*> flares;
+    for (Ref<Renderer>& ref : drawn) {
+        Renderer* r = ref.get();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        if (auto* flare = dynamic_cast<LensFlare*>(r)) {
+            flares.push_back(flare);
+            continue;
+        }
         auto* mr = dynamic_cast<MeshRenderer*>(r);
         Mesh* mesh = mr ? mr->mesh() : nullptr;
         if (mr && !mesh) continue;
@@ -207,7 +220,35 @@ void GlRenderer::DrawCamera(Camera& camera, int width, int height) {
     SetBlend(int(Material::Blend::Opaque));
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    if (!flares.empty()) DrawFlares(flares, camera, width, height);
     camera.SetTargetSize(0, 0);
+}
+
+void GlRenderer::DrawFlares(const std::vector<LensFlare*>& flares, Camera& camera, int width, int height) {
+    if (!m_glow) {
+        // A white disc whose alpha falls off with the square of the distance from its centre.
+        constexpr int n = 64;
+        m_glow = Texture2D::Create(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float a = std::clamp(1 - (dx * dx + dy * dy), 0.0f, 1.0f);
+                m_glow->SetPixel(x, y, {1, 1, 1, a * a});
+            }
+        m_glow->Apply();
+    }
+    const float halfFov = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    UiDrawList list;
+    for (LensFlare* f : flares) {
+        if (f->brightness <= 0) continue;
+        const Vec3 p = camera.WorldToScreenPoint(f->transform()->position());
+        if (p.z <= camera.nearClipPlane) continue;  // behind the camera
+        // Half the disc's size in pixels at its distance.
+        const float r = f->size * f->brightness * 0.5f / (p.z * halfFov) * float(height) * 0.5f;
+        if (r < 0.5f) continue;
+        list.AddQuad(PixelRect{p.x - r, p.y - r, r * 2, r * 2}, {0, 0}, {1, 1}, f->color, m_glow, std::nullopt);
+    }
+    DrawOverlay(list, width, height, /*additive=*/true);
 }
 
 void GlRenderer::ApplyMaterial(const Material& m, bool forceUnlit) {
@@ -319,7 +360,7 @@ void GlRenderer::DrawBackground(Camera& camera, int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawOverlay(const UiDrawList& list, int width, int height) {
+void GlRenderer::DrawOverlay(const UiDrawList& list, int width, int height, bool additive) {
     if (list.Empty()) return;
     auto& qp = m_programs->quad;
     glUseProgram(qp.id);
@@ -328,7 +369,8 @@ void GlRenderer::DrawOverlay(const UiDrawList& list, int width, int height) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(m_quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(UiVertex)), list.vertices().data(),

@@ -1,10 +1,11 @@
 #pragma once
 // Draws the scene graph with OpenGL 3.3 core: every enabled camera in depth order
 // (clear, background picture, opaque renderers, then blended ones from far to near
-// with lower sorting orders first, then line bands), then a screen-space overlay
-// (the UI) on top. Needs a current GL context; main thread only.
+// with lower sorting orders first, then line bands, then lens flares), then a
+// screen-space overlay (the UI) on top. Needs a current GL context; main thread only.
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/result.h"
 #include "platform/render/gl.h"
@@ -12,6 +13,8 @@
 namespace vistel {
 
 class Camera;
+class LensFlare;
+class Texture2D;
 struct GlPrograms;
 class GlResources;
 class UiDrawList;
@@ -27,7 +30,7 @@ public:
     // Without cameras the target is cleared to black before the overlay.
     void Render(int width, int height, const UiDrawList* overlay, GLuint framebuffer = 0);
     void DrawCamera(Camera& camera, int width, int height);
-    void DrawOverlay(const UiDrawList& list, int width, int height);
+    void DrawOverlay(const UiDrawList& list, int width, int height, bool additive = false);
 
     struct Stats {
         int cameras = 0;
@@ -43,12 +46,14 @@ private:
     void DrawBackground(Camera& camera, int width, int height);
     void DrawMeshPass(const GlDraw& draw, Camera& camera);
     void DrawLines(const GlDraw& draw, Camera& camera);
+    void DrawFlares(const std::vector<LensFlare*>& flares, Camera& camera, int width, int height);
     void ApplyMaterial(const Material& material, bool forceUnlit);
     void SetBlend(int blend);
 
     std::unique_ptr<GlPrograms> m_programs;
     std::unique_ptr<GlResources> m_resources;
     std::shared_ptr<Material> m_defaultMaterial;
+    std::shared_ptr<Texture2D> m_glow;  // the flares' soft disc, made on first use
     GLuint m_lineVao = 0, m_lineVbo = 0;
     GLuint m_quadVao = 0, m_quadVbo = 0, m_quadEbo = 0;
     Stats m_stats;

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 #include "platform/render/bounds.h"
 #include "platform/render/material.h"
 
 namespace vistel {
+
+class Camera;
 
 class Renderer : public Component {
 public:
@@ -39,6 +42,11 @@ public:
 
     // The box around what this renderer draws, in world space.
     virtual Bounds bounds() const = 0;
+
+    // Raised by a drawing frame just before `camera` draws this renderer, once for each
+    // camera that draws it; what a handler changes shows in that draw. Headless runs
+    // draw nothing and never raise it.
+    Event<Camera&> willRender;
 
     // Renderers that are enabled on active objects, in the order they were enabled.
     static const std::vector<Renderer*>& enabledRenderers();

@@ -1,8 +1,10 @@
 #include "platform/scene/platform_components.h"
 
+#include "platform/anim/animator.h"
 #include "platform/core/transform.h"
 #include "platform/media/video_player.h"
 #include "platform/render/camera.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
@@ -34,10 +36,12 @@ void RegisterPlatformComponents() {
 
     R::Register<Camera>();
     R::Register<Light>();
+    R::Register<LensFlare>();
     R::Register<LineRenderer>();
     R::Register<MeshFilter>();
     R::Register<MeshRenderer>();
     R::Register<VideoPlayer>();
+    R::Register<Animator>();
     AssetTypeRegistry::Register<Material>("Material");
 
     R::Register<RectTransform>();

@@ -10,6 +10,7 @@
 #include "platform/media/texture.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
@@ -245,6 +246,35 @@ TEST_F(GlRenderTest, CamerasDrawInDepthOrderAndClearAsAsked) {
     EXPECT_EQ(centre.g, 255);
     EXPECT_EQ(corner.b, 255) << "the first camera's clear colour must survive the depth-only clear";
     EXPECT_EQ(corner.r, 0);
+}
+
+TEST_F(GlRenderTest, LensFlareGlowsWhereItIsAndAsksEachCameraFirst) {
+    MakeCamera({0, 0, -1});
+    auto side = MakeCamera({0, 0, -1});
+    side->depth = 1;
+    side->clearFlags = Camera::ClearFlags::Nothing;
+    auto flare = Object::Create("Flare")->AddComponent<LensFlare>();
+    flare->transform()->SetPosition({0, 0, 1});
+    flare->color = {1, 0.5f, 0, 1};
+    flare->size = 0.5f;
+    std::vector<const Camera*> asked;
+    flare->willRender.Add([&](Camera& cam) {
+        asked.push_back(&cam);
+        // Only the second camera draws it.
+        flare->brightness = &cam == side ? 1.0f : 0.0f;
+    });
+    RgbaImage img = Render();
+    EXPECT_EQ(asked.size(), 2u) << "once for each camera that draws it";
+    EXPECT_EQ(asked.back(), side);
+    Rgb centre = PixelAt(img, 32, 32), corner = PixelAt(img, 2, 2);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_NEAR(centre.g, centre.r / 2, 8);
+    EXPECT_EQ(centre.b, 0);
+    EXPECT_EQ(corner.r, 0) << "a disc, not the whole view";
+    flare->willRender.Clear();
+    flare->brightness = 0;
+    img = Render();
+    EXPECT_EQ(PixelAt(img, 32, 32).r, 0) << "brightness 0 draws nothing";
 }
 
 TEST_F(GlRenderTest, SceneMatchesReference) {
