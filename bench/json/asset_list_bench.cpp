@@ -27,19 +27,19 @@ const std::string& AssetListText() {
                                   {"config", "json", "application/json"}};
         VistelDataList list;
         for (int i = 0; i < 20000; ++i) {
-            auto f = std::make_shared<VistelDataFile>();
+            VistelDataFile& f = list.Add();
             auto& kind = kinds[rng() % 4];
             std::string product = "vistel_product_" + std::to_string(i % 37);
             std::string base = product + "_" + kind[0] + "_item_" + std::to_string(100000 + i);
-            f->filename = base + "." + kind[1];
-            f->slug = "products-" + product + "-" + kind[0] + "-" + std::to_string(100000 + i) + "-" + kind[1] +
-                      "-" + std::to_string(rng() % 1000000);
-            f->path = "products/" + product + "/" + kind[0] + "/" + f->filename;
-            f->size = rng() % 50000000;
-            f->updated_at = 1700000000 + rng() % 30000000;
-            f->mime_type = kind[2];
-            f->checksum = uint32_t(rng());
-            list.assets.push_back(std::move(f));
+            const std::string filename = base + "." + kind[1];
+            f.filename = filename;
+            f.slug = "products-" + product + "-" + kind[0] + "-" + std::to_string(100000 + i) + "-" + kind[1] + "-" +
+                     std::to_string(rng() % 1000000);
+            f.path = "products/" + product + "/" + kind[0] + "/" + filename;
+            f.size = rng() % 50000000;
+            f.updated_at = 1700000000 + rng() % 30000000;
+            f.mime_type = kind[2];
+            f.checksum = uint32_t(rng());
         }
         return WriteJson(list, false);
     }();
@@ -76,9 +76,9 @@ void BM_ReadAssetList(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAssetList)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
-// For scale: the same mapping written by hand against simdjson's DOM, with no
-// declaration, no checks of shape and no error paths. What the reader's generic
-// machinery costs is the gap between this and BM_ReadAssetList.
+// For scale: the same mapping into the same records (made in the list's arena) written by
+// hand against simdjson's DOM, with no declaration, no checks of shape and no error paths.
+// What the reader's generic machinery costs is the gap between this and BM_ReadAssetList.
 void BM_HandWrittenMapping(benchmark::State& state) {
     const std::string& text = AssetListText();
     simdjson::dom::parser parser;
@@ -88,17 +88,16 @@ void BM_HandWrittenMapping(benchmark::State& state) {
         simdjson::dom::array assets = doc["assets"].get_array().value_unsafe();
         for (simdjson::dom::element e : assets) {
             simdjson::dom::object o = e.get_object().value_unsafe();
-            auto f = std::make_shared<VistelDataFile>();
+            VistelDataFile& f = list.Add();
             for (auto m : o) {
-                if (m.key == "filename") f->filename = std::string(m.value.get_string().value_unsafe());
-                else if (m.key == "slug") f->slug = std::string(m.value.get_string().value_unsafe());
-                else if (m.key == "path") f->path = std::string(m.value.get_string().value_unsafe());
-                else if (m.key == "size") f->size = uint32_t(m.value.get_uint64().value_unsafe());
-                else if (m.key == "updated_at") f->updated_at = uint32_t(m.value.get_uint64().value_unsafe());
-                else if (m.key == "mime_type") f->mime_type = std::string(m.value.get_string().value_unsafe());
-                else if (m.key == "checksum") f->checksum = uint32_t(m.value.get_uint64().value_unsafe());
+                if (m.key == "filename") f.filename = m.value.get_string().value_unsafe();
+                else if (m.key == "slug") f.slug = m.value.get_string().value_unsafe();
+                else if (m.key == "path") f.path = m.value.get_string().value_unsafe();
+                else if (m.key == "size") f.size = uint32_t(m.value.get_uint64().value_unsafe());
+                else if (m.key == "updated_at") f.updated_at = uint32_t(m.value.get_uint64().value_unsafe());
+                else if (m.key == "mime_type") f.mime_type = m.value.get_string().value_unsafe();
+                else if (m.key == "checksum") f.checksum = uint32_t(m.value.get_uint64().value_unsafe());
             }
-            list.assets.push_back(std::move(f));
         }
         benchmark::DoNotOptimize(list);
         state.PauseTiming();
@@ -121,18 +120,17 @@ void BM_HandWrittenOnDemand(benchmark::State& state) {
         auto doc = parser.iterate(copy);
         auto assets = doc["assets"].get_array();
         for (auto e : assets) {
-            auto f = std::make_shared<VistelDataFile>();
+            VistelDataFile& f = list.Add();
             for (auto m : e.get_object()) {
                 std::string_view key = m.unescaped_key().value_unsafe();
-                if (key == "filename") f->filename = std::string(m.value().get_string().value_unsafe());
-                else if (key == "slug") f->slug = std::string(m.value().get_string().value_unsafe());
-                else if (key == "path") f->path = std::string(m.value().get_string().value_unsafe());
-                else if (key == "size") f->size = uint32_t(m.value().get_uint64().value_unsafe());
-                else if (key == "updated_at") f->updated_at = uint32_t(m.value().get_uint64().value_unsafe());
-                else if (key == "mime_type") f->mime_type = std::string(m.value().get_string().value_unsafe());
-                else if (key == "checksum") f->checksum = uint32_t(m.value().get_uint64().value_unsafe());
+                if (key == "filename") f.filename = m.value().get_string().value_unsafe();
+                else if (key == "slug") f.slug = m.value().get_string().value_unsafe();
+                else if (key == "path") f.path = m.value().get_string().value_unsafe();
+                else if (key == "size") f.size = uint32_t(m.value().get_uint64().value_unsafe());
+                else if (key == "updated_at") f.updated_at = uint32_t(m.value().get_uint64().value_unsafe());
+                else if (key == "mime_type") f.mime_type = m.value().get_string().value_unsafe();
+                else if (key == "checksum") f.checksum = uint32_t(m.value().get_uint64().value_unsafe());
             }
-            list.assets.push_back(std::move(f));
         }
         benchmark::DoNotOptimize(list);
         state.PauseTiming();

@@ -14,6 +14,9 @@
 
 namespace vistel {
 
+VistelDataFile::VistelDataFile(std::pmr::memory_resource* texts)
+    : filename(texts), slug(texts), path(texts), mime_type(texts) {}
+
 void VistelDataFile::Fields(FieldVisitor& v) {
     v("filename", filename);
     v("slug", slug);
@@ -52,9 +55,16 @@ void VistelDataFile::SetErrorText(std::string text) {
     m_errorText = std::move(text);
 }
 
+std::string VistelDataFile::StampKey(std::string_view prefix) const {
+    std::string key;
+    key.reserve(prefix.size() + slug.size());
+    key.append(prefix).append(slug);
+    return key;
+}
+
 std::string VistelDataFile::LocalFilename() const { return Files::Join(VistelAssetLoader::LocalDataRoot(), filename); }
 
-std::string VistelDataFile::DownloadUrl() const { return VistelAssetLoader::ApiEndpoint() + path; }
+std::string VistelDataFile::DownloadUrl() const { return VistelAssetLoader::ApiEndpoint().append(path); }
 
 bool VistelDataFile::HasSafeFilename() const { return Files::IsPlainName(filename); }
 

@@ -4,7 +4,10 @@
 //
 // The first fields below are the asset list document's; the record is held by shared
 // pointer (VistelDataList::assets) because the cache state added to it is atomic and
-// therefore not copyable.
+// therefore not copyable. A list read from a document makes its records and their texts in
+// one arena of its own (VistelDataList), and each pointer to one of them keeps that arena
+// alive; a record made on its own keeps its texts on the heap. The texts are never changed
+// once the record is shared: threads read them without a lock.
 //
 // Cache state and threads: Download(true) runs the download on the calling thread (a
 // loader thread); Download(false) hands it to one of a fixed set of download workers shared
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -47,6 +51,8 @@ class HttpResponse;
 class VistelDataFile {
 public:
     VistelDataFile() = default;
+    // A record whose texts allocate from `texts` (its list's arena), which outlives it.
+    explicit VistelDataFile(std::pmr::memory_resource* texts);
     ~VistelDataFile();
     VistelDataFile(const VistelDataFile&) = delete;
     VistelDataFile& operator=(const VistelDataFile&) = delete;
@@ -56,14 +62,14 @@ public:
     static constexpr int MaxFolderDepth = 3;
 
     // Name under which the file is cached and by which other documents refer to it.
-    std::string filename;
+    std::pmr::string filename;
     // Stable identifier; suffix of the file's stored cache stamps.
-    std::string slug;
+    std::pmr::string slug;
     // Relative to the content endpoint, segments separated by "/".
-    std::string path;
+    std::pmr::string path;
     uint32_t size = 0;
     uint32_t updated_at = 0;
-    std::string mime_type;
+    std::pmr::string mime_type;
     uint32_t checksum = 0;
 
     void Fields(FieldVisitor& v);
@@ -106,8 +112,8 @@ public:
     // The stored cache stamps: these prefixes followed by `slug`.
     static constexpr std::string_view ChecksumPrefKeyPrefix = "checksum";
     static constexpr std::string_view UpdatedAtPrefKeyPrefix = "updated_at";
-    std::string PrefChecksumKey() const { return std::string(ChecksumPrefKeyPrefix) + slug; }
-    std::string PrefUpdatedAtKey() const { return std::string(UpdatedAtPrefKeyPrefix) + slug; }
+    std::string PrefChecksumKey() const { return StampKey(ChecksumPrefKeyPrefix); }
+    std::string PrefUpdatedAtKey() const { return StampKey(UpdatedAtPrefKeyPrefix); }
     // `filename` is a plain name (Files::IsPlainName).
     bool HasSafeFilename() const;
 
@@ -177,6 +183,7 @@ private:
     void SetErrorText(std::string text);
     void FinalFailure(std::string text);
     void RefuseFilename(const char* operation);
+    std::string StampKey(std::string_view prefix) const;
     // GetUint of a stored key; none when the key is not stored.
     static std::optional<uint32_t> StoredUint(const std::string& key);
     friend struct DownloadWorkers;

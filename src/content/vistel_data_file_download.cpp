@@ -324,7 +324,7 @@ void VistelDataFile::DownloadThread(const Job& job) {
             response.Close();
             if ((status == 400 && x == 12) || status == 401 || status == 403) {
                 Log::Error("ZyrsyncDatafile.DownloadThread: error " + t + "; abort");
-                return FinalFailure("Error downloading " + filename + ": " + t);
+                return FinalFailure(Format("Error downloading {0}: {1}", filename, t));
             }
             if (status != 429) Log::Error("ZyrsyncDatafile.DownloadThread: error " + t + "; retrying");
             if (!pause()) return;

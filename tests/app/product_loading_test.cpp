@@ -249,7 +249,7 @@ TEST_F(ProductLoading, FailuresEndInAUsableList) {
          [&](devserver::DevServer& s) {
              for (auto& f : VistelAssetLoader::Assets->assets)
                  if (f->InFolder(lamp) && f->filename.find("icon") != std::string::npos)
-                     s.Always("/2/" + f->path, devserver::Reply::Status(403));
+                     s.Always("/2/" + std::string(f->path), devserver::Reply::Status(403));
          },
          {"VistelFeature Light download icon_lamp_light.png failed : "},
          true},

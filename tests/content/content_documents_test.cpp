@@ -234,6 +234,48 @@ TEST(ContentDocuments, AssetListFiles) {
               R"("updated_at":1700000000,"mime_type":"application/json","checksum":4294967295})");
 }
 
+// A list's records live in one arena: a record that someone still holds keeps its texts,
+// and the rest of its list, after the list was read again or destroyed.
+TEST(ContentDocuments, ARecordOutlivesItsListWhileItIsHeld) {
+    auto entry = [](const std::string& name) {
+        return R"({"filename":")" + name + R"(","slug":"slug-of-)" + name + R"(","path":"products/a/gallery/)" + name +
+               R"(","size":1,"updated_at":2,"mime_type":"application/json","checksum":3})";
+    };
+    const std::string longName = "a_name_longer_than_any_text_kept_inside_the_string_itself.json";
+    const std::string first = R"({"assets":[)" + entry("one.png") + "," + entry(longName) + "]}";
+    auto list = std::make_unique<VistelDataList>();
+    ASSERT_TRUE(ReadJsonInto(first, *list));
+    std::shared_ptr<VistelDataFile> kept = list->assets[1];
+    std::weak_ptr<VistelDataFile> other = list->assets[0];
+
+    // Read again: fresh records; the held one and its list-mate stay as they were.
+    ASSERT_TRUE(ReadJsonInto(R"({"assets":[)" + entry("two.png") + "]}", *list));
+    ASSERT_EQ(list->assets.size(), 1u);
+    EXPECT_EQ(list->assets[0]->filename, "two.png");
+    EXPECT_NE(list->assets[0], kept);
+    list.reset();
+    EXPECT_EQ(std::string_view(kept->filename), longName);
+    EXPECT_EQ(std::string_view(kept->path), "products/a/gallery/" + longName);
+    EXPECT_EQ(kept->PrefChecksumKey(), "checksumslug-of-" + longName);
+    EXPECT_FALSE(other.expired()) << "records of one list go together";
+    kept.reset();
+    EXPECT_TRUE(other.expired());
+
+    // Made by hand, a list writes the document it reads.
+    VistelDataList made;
+    for (const std::string& name : {std::string("one.png"), longName}) {
+        VistelDataFile& f = made.Add();
+        f.filename = name;
+        f.slug = "slug-of-" + name;
+        f.path = "products/a/gallery/" + name;
+        f.size = 1;
+        f.updated_at = 2;
+        f.mime_type = "application/json";
+        f.checksum = 3;
+    }
+    EXPECT_EQ(WriteJson(made, false), first);
+}
+
 TEST(ContentDocuments, FolderDepthAndStartConfigurationFiles) {
     struct Case {
         const char* path;

@@ -15,9 +15,11 @@
 #include <thread>
 
 #include "content/vistel_asset_loader.h"
+#include "content/vistel_data_list.h"
 #include "content/vistel_password_modal.h"
 #include "devserver/dev_server.h"
 #include "platform/device/network.h"
+#include "platform/json/json_reader.h"
 #include "platform/net/http_client.h"
 #include "platform/store/files.h"
 #include "platform/store/prefs.h"
@@ -99,7 +101,7 @@ protected:
         server->Put("/2/prod/" + name, content);
         return f;
     }
-    std::string ServedPath(const VistelDataFile& f) const { return "/2/" + f.path; }
+    std::string ServedPath(const VistelDataFile& f) const { return "/2/" + std::string(f.path); }
     static std::string Read(const std::string& path) {
         auto r = Files::ReadAll(path);
         return r ? *r : std::string("<missing>");
@@ -575,6 +577,42 @@ TEST_F(VistelDataFileTest, AnAbandonedStalledDownloadLeavesNothingThatOfflineChe
     ASSERT_TRUE(VistelDataFile::AbortDownloads());
     EXPECT_FALSE(f->IsCached.load());
     EXPECT_EQ(DataFolderEntries(), (std::vector<std::string>{"vistel"}));
+}
+
+// The records of a list read from a document download on the workers after the list is gone
+// (the loader took a newer one); when the last of them goes, a download still running ends.
+TEST_F(VistelDataFileTest, RecordsOfADroppedListDownloadAndTheLastOneToGoEndsWhatRuns) {
+    const std::string small = Pattern(300000, 4), large = Pattern(3 * 1024 * 1024, 5);
+    server->Put("/2/prod/small_file_with_a_long_name.bin", small);
+    server->Put("/2/prod/large_file_with_a_long_name.bin", large);
+    Reply stall;
+    stall.stallAfter = large.size() / 2;
+    server->Script("/2/prod/large_file_with_a_long_name.bin", {stall});
+    auto entry = [](const std::string& name, size_t size) {
+        return R"({"filename":")" + name + R"(","slug":"s-)" + name + R"(","path":"prod/)" + name +
+               R"(","size":)" + std::to_string(size) + R"(,"checksum":1,"updated_at":2})";
+    };
+    auto list = ReadJson<VistelDataList>(R"({"assets":[)" + entry("small_file_with_a_long_name.bin", small.size()) + "," +
+                                         entry("large_file_with_a_long_name.bin", large.size()) + "]}");
+    ASSERT_TRUE(list) << list.error();
+    std::shared_ptr<VistelDataFile> smallFile = list->assets[0], largeFile = list->assets[1];
+    ASSERT_TRUE(smallFile->Download(false, std::nullopt));
+    ASSERT_TRUE(largeFile->Download(false, std::nullopt));
+    list = Failure{};
+
+    ASSERT_TRUE(WaitFor([&] { return !smallFile->IsLoading.load(); }));
+    EXPECT_TRUE(smallFile->IsCached.load());
+    EXPECT_EQ(Read(smallFile->LocalFilename()), small);
+    ASSERT_TRUE(server->WaitForStalls(1, 20s));
+    const std::string largeLocal = largeFile->LocalFilename();
+    smallFile.reset();
+    EXPECT_TRUE(largeFile->IsLoading.load());
+    largeFile.reset();
+    EXPECT_EQ(VistelDataFile::RunningDownloads(), 0);
+    EXPECT_FALSE(Files::Exists(largeLocal));
+    EXPECT_TRUE(logs->Has(LogType::Log,
+                          "VistelDataFile.DownloadThread: downloading s-large_file_with_a_long_name.bin from " +
+                              server->Url("/2/prod/large_file_with_a_long_name.bin") + ", try 1"));
 }
 
 TEST_F(VistelDataFileTest, ACopyCachedWithoutItsFlushKeepsItsStampsBackUntilItIsFlushed) {

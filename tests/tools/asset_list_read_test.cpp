@@ -46,7 +46,7 @@ TEST(AssetListReadTest, TheApplicationReadsWhatThePackWrote) {
     // The start-up batch: the configuration files at depth 1 and 2.
     std::vector<std::string> startFiles;
     for (const auto& f : list.assets) {
-        if (f->IsStartConfigFile()) startFiles.push_back(f->path);
+        if (f->IsStartConfigFile()) startFiles.emplace_back(f->path);
     }
     EXPECT_EQ(startFiles, (std::vector<std::string>{"config_vistel.json", "prod.a/config_prod.a.json", "strings.json"}));
 }

@@ -89,12 +89,12 @@ TEST_F(DemoTest, PacksWithoutWarningsIntoWhatTheApplicationFetchesAtStart) {
         const std::string name = fs::path(path).filename().string();
         auto file = list.GetDataFile(name);
         ASSERT_TRUE(file) << name;
-        EXPECT_EQ(file->path, path);
+        EXPECT_EQ(std::string_view(file->path), path);
         EXPECT_TRUE(file->IsStartConfigFile()) << path;
     }
     for (const auto& file : list.assets) {
         if (file->path.find('/') == std::string::npos || file->path.starts_with("images/")) continue;
-        const std::string folder = file->path.substr(0, file->path.find('/'));
+        const std::string folder(file->path.substr(0, file->path.find('/')));
         EXPECT_NE(std::find(kProducts.begin(), kProducts.end(), folder), kProducts.end()) << file->path;
         EXPECT_TRUE(file->InFolder(folder));
     }
@@ -200,7 +200,7 @@ TEST_F(DemoTest, EveryPictureDecodesAndArchivesOpenWithTheirSceneFirst) {
     size_t pictures = 0;
     for (const auto& file : list.assets) {
         if (!file->filename.ends_with(".png") && !file->filename.ends_with(".jpg")) continue;
-        const std::string bytes = ReadFile(out / ("2/" + file->path));
+        const std::string bytes = ReadFile(out / ("2/" + std::string(file->path)));
         auto image = DecodeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
         EXPECT_TRUE(image) << file->path << ": " << image.error();
         ++pictures;

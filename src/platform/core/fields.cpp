@@ -1,10 +1,17 @@
 #include "platform/core/fields.h"
 
 #include <cmath>
+#include <memory_resource>
 #include <limits>
 #include <optional>
 
 namespace vistel {
+
+void FieldVisitor::PmrString(std::string_view name, std::pmr::string& v) {
+    std::string text(v);
+    Field(name, text);
+    if (std::string_view(text) != std::string_view(v)) v.assign(text);
+}
 
 const FieldValue* FindField(const FieldMap& map, std::string_view name) {
     for (auto& [k, v] : map)

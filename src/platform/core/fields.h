@@ -140,6 +140,10 @@ public:
     virtual void Field(std::string_view name, ListAccess& v) = 0;
     virtual void Field(std::string_view name, StructAccess& v) = 0;
     virtual void Field(std::string_view name, OptionalAccess& v) = 0;
+    // A text that allocates from a memory resource of its own (the texts of records made in
+    // a RecordArena). Visitors that do not care where a text lives leave this as it is: it
+    // hands them a std::string copy and takes it back when they changed it.
+    virtual void PmrString(std::string_view name, std::pmr::string& v);
 
     template <class T>
     void operator()(std::string_view name, T& value);
@@ -237,6 +241,8 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
     } else if constexpr (IsOptional<T>::value) {
         fields_detail::OptionalAccessOf<typename IsOptional<T>::Value> a(value);
         Field(name, static_cast<OptionalAccess&>(a));
+    } else if constexpr (std::is_same_v<T, std::pmr::string>) {
+        PmrString(name, value);
     } else if constexpr (std::is_enum_v<T>) {
         int32_t n = static_cast<int32_t>(value);
         Field(name, n);

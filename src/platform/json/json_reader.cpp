@@ -1,7 +1,9 @@
 #include "platform/json/json_reader.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <typeindex>
@@ -35,7 +37,7 @@ inline bool SameName(std::string_view a, std::string_view b) {
 }
 
 enum class Kind : uint8_t {
-    Bool, Int32, Uint32, Int64, Float, Double, String, Vec2, Vec3, Vec4, Quat, Color, Curve,
+    Bool, Int32, Uint32, Int64, Float, Double, String, PmrString, Vec2, Vec3, Vec4, Quat, Color, Curve,
     Ref, Asset, List, Struct, Optional,
 };
 
@@ -76,8 +78,15 @@ struct FieldTable {
     static bool RawIs(const char* raw, const Entry& e) {
         if (!e.plain) return false;
         const char* p = e.name.data();
-        size_t n = e.name.size();
-        for (size_t i = 0; i < n; ++i)
+        const size_t n = e.name.size();
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, raw + i, 8);
+            std::memcpy(&b, p + i, 8);
+            if (a != b) return false;
+        }
+        for (; i < n; ++i)
             if (raw[i] != p[i]) return false;
         return raw[n] == '"';
     }
@@ -95,6 +104,7 @@ public:
     void Field(std::string_view n, float& v) override { Add(n, Kind::Float, &v, sizeof v); }
     void Field(std::string_view n, double& v) override { Add(n, Kind::Double, &v, sizeof v); }
     void Field(std::string_view n, std::string& v) override { Add(n, Kind::String, &v, sizeof v); }
+    void PmrString(std::string_view n, std::pmr::string& v) override { Add(n, Kind::PmrString, &v, sizeof v); }
     void Field(std::string_view n, Vec2& v) override { Add(n, Kind::Vec2, &v, sizeof v); }
     void Field(std::string_view n, Vec3& v) override { Add(n, Kind::Vec3, &v, sizeof v); }
     void Field(std::string_view n, Vec4& v) override { Add(n, Kind::Vec4, &v, sizeof v); }
@@ -164,6 +174,7 @@ public:
     void Field(std::string_view n, float& x) override { On(n, x); }
     void Field(std::string_view n, double& x) override { On(n, x); }
     void Field(std::string_view n, std::string& x) override { On(n, x); }
+    void PmrString(std::string_view n, std::pmr::string& x) override { On(n, x); }
     void Field(std::string_view n, Vec2& x) override { On(n, x); }
     void Field(std::string_view n, Vec3& x) override { On(n, x); }
     void Field(std::string_view n, Vec4& x) override { On(n, x); }
@@ -257,11 +268,13 @@ public:
         m_path[m_depth++] = {name, kNone};
         size_t hint = 0;
         for (auto member : obj) {
-            od::field field;
-            if (auto e = std::move(member).get(field)) {
+            // The member is used where it stands: moving the field out of its result
+            // costs a stall on every member.
+            if (auto e = member.error()) {
                 Invalid(e);
                 break;
             }
+            od::field& field = member.value_unsafe();
             size_t i = table.FindRaw(field.key(), hint);
             if (i == kNone) {
                 std::string_view key;
@@ -309,7 +322,11 @@ public:
     void Read(od::value& v, std::string_view n, double& x) {
         if (auto e = Number(v, x); e && !IsNull(v)) Bad(e, n, "expected a number", v);
     }
-    void Read(od::value& v, std::string_view n, std::string& x) {
+    void Read(od::value& v, std::string_view n, std::string& x) { Text(v, n, x); }
+    // A text that allocates from its own resource (an arena of records) keeps it.
+    void Read(od::value& v, std::string_view n, std::pmr::string& x) { Text(v, n, x); }
+    template <class S>
+    void Text(od::value& v, std::string_view n, S& x) {
         std::string_view s;
         if (auto e = v.get_string().get(s)) return IsNull(v) ? void() : Bad(e, n, "expected a text", v);
         x.assign(s.data(), s.size());
@@ -378,11 +395,12 @@ public:
         m_path[m_depth++] = {n, kNone};
         size_t i = 0;
         for (auto item : arr) {
-            od::value element;
-            if (auto e = std::move(item).get(element)) {
+            // Used where it stands, as the members of an object are.
+            if (auto e = item.error()) {
                 Invalid(e);
                 break;
             }
+            od::value& element = item.value_unsafe();
             bool null = false;
             if (auto e = element.is_null().get(null)) {
                 Invalid(e);
@@ -418,14 +436,14 @@ public:
             const char* at = nullptr;
             if (auto loc = doc.current_location(); !loc.error()) at = loc.value_unsafe();
             const size_t refusedShown = refused.size(), refusedAll = refusedCount;
-            od::value element;
             bool null = false;
-            if (auto e = std::move(item).get(element)) Invalid(e);
-            else if (auto e = element.is_null().get(null)) Invalid(e);
+            // Used where it stands, as the members of an object are.
+            if (auto e = item.error()) Invalid(e);
+            else if (auto e = item.value_unsafe().is_null().get(null)) Invalid(e);
             if (!failed) {
                 l.Resize(i + 1);
                 m_path[m_depth++] = {{}, i};
-                Aim aim(*this, null ? nullptr : &element, {}, true);
+                Aim aim(*this, null ? nullptr : &item.value_unsafe(), {}, true);
                 l.VisitElement(i, aim, "");
                 --m_depth;
             }
@@ -555,6 +573,7 @@ private:
             case Kind::Float: return Read(v, n, *reinterpret_cast<float*>(p));
             case Kind::Double: return Read(v, n, *reinterpret_cast<double*>(p));
             case Kind::String: return Read(v, n, *reinterpret_cast<std::string*>(p));
+            case Kind::PmrString: return Read(v, n, *reinterpret_cast<std::pmr::string*>(p));
             case Kind::Vec2: return Read(v, n, *reinterpret_cast<Vec2*>(p));
             case Kind::Vec3: return Read(v, n, *reinterpret_cast<Vec3*>(p));
             case Kind::Vec4: return Read(v, n, *reinterpret_cast<Vec4*>(p));

@@ -1,5 +1,7 @@
 #include "platform/json/json_record_writer.h"
 
+#include <memory_resource>
+
 namespace vistel {
 
 namespace {
@@ -15,6 +17,7 @@ public:
     void Field(std::string_view n, float& v) override { Name(n).Float(v); }
     void Field(std::string_view n, double& v) override { Name(n).Double(v); }
     void Field(std::string_view n, std::string& v) override { Name(n).String(v); }
+    void PmrString(std::string_view n, std::pmr::string& v) override { Name(n).String(v); }
     void Field(std::string_view n, Vec2& v) override {
         Name(n).BeginObject().Key("x").Float(v.x).Key("y").Float(v.y).EndObject();
     }

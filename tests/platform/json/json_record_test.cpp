@@ -5,8 +5,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <thread>
 
+#include "platform/core/record_arena.h"
 #include "platform/json/json_reader.h"
 #include "platform/json/json_record_writer.h"
 #include "sample_record.h"
@@ -269,6 +271,53 @@ TEST(ReadJson, SharedRecordsInAListAreNeverNull) {
     EXPECT_EQ(r->items[0]->name, "a");
     EXPECT_EQ(r->items[1]->name, "");
     EXPECT_EQ(WriteJson(*r, false), R"({"items":[{"name":"a"},{"name":""},{"name":""}]})");
+}
+
+// Texts that allocate from a resource of their own, as the records of a long list do.
+struct ArenaTexts {
+    explicit ArenaTexts(std::pmr::memory_resource* r) : name(r), path("unchanged", r), other(r) {}
+    std::pmr::string name;
+    std::pmr::string path;
+    int32_t n = 0;
+    std::optional<std::pmr::string> other;  // reached through the declaration, not in place
+    void Fields(FieldVisitor& v) {
+        v("name", name);
+        v("path", path);
+        v("n", n);
+        v("other", other);
+    }
+};
+
+TEST(ReadJson, TextsWithTheirOwnResourceAreReadIntoItAndWrittenLikeAnyText) {
+    RecordArena arena;
+    ArenaTexts r(&arena);
+    auto logs = test::LogCapture::Install(false);
+    const std::string longName(300, 'n');
+    auto read = ReadJsonInto(R"({"name":")" + longName + R"(","path":7,"n":3,"other":"o\u00e9"})", r);
+    const auto warnings = logs->Texts(LogType::Warning);
+    logs->Uninstall();
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(std::string_view(r.name), longName);
+    EXPECT_EQ(r.name.get_allocator().resource(), &arena);
+    EXPECT_GT(arena.BytesReserved(), 0u) << "the text was allocated elsewhere";
+    EXPECT_EQ(r.path, "unchanged");
+    EXPECT_EQ(warnings, std::vector<std::string>{"ReadJson: field 'path': expected a text; it keeps its default"});
+    EXPECT_EQ(r.n, 3);
+    ASSERT_TRUE(r.other);
+    EXPECT_EQ(*r.other, "o\u00e9");
+    EXPECT_EQ(WriteJson(r, false), R"({"name":")" + longName + R"(","path":"unchanged","n":3,"other":")" + "o\u00e9\"}");
+
+    // null keeps the text; visitors that know nothing of resources see a plain text.
+    ASSERT_TRUE(ReadJsonInto(R"({"name":null})", r));
+    EXPECT_EQ(std::string_view(r.name), longName);
+    auto captured = CaptureFields([&](FieldVisitor& v) { r.Fields(v); });
+    ASSERT_NE(FindField(captured, "path"), nullptr);
+    EXPECT_EQ(*FindField(captured, "path")->As<std::string>(), "unchanged");
+    FieldMap changed;
+    changed.emplace_back("path", FieldValue{std::string("changed")});
+    EXPECT_TRUE(ApplyFields([&](FieldVisitor& v) { r.Fields(v); }, changed).errors.empty());
+    EXPECT_EQ(r.path, "changed");
+    EXPECT_EQ(r.path.get_allocator().resource(), &arena);
 }
 
 TEST(ReadJson, ConcurrentReadersOfANewType) {
