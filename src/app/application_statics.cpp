@@ -26,6 +26,7 @@
 #include "platform/device/wall_clock.h"
 #include "platform/input/input.h"
 #include "platform/input/screen.h"
+#include "platform/log/log.h"
 #include "platform/media/texture.h"
 #include "platform/media/webcam.h"
 #include "platform/net/net_workers.h"
@@ -40,8 +41,11 @@
 namespace vistel {
 
 void ResetApplicationStatics() {
-    // Background work first: downloads and the analytics sender end before the values
-    // they read are reset.
+    // Background work first: the download batches, the downloads and the analytics sender
+    // end before the values they read are reset (the batches first, so that none starts a
+    // download after the others have ended).
+    if (!VistelAssetLoader::EndBatchThreads(10000))
+        Log::Error("ResetApplicationStatics: the download batches took more than 10 s to end");
     VistelDataFile::ResetStatics();
     VistelAssetLoader::ResetStatics();
     NetWorkers::Shutdown();

@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/device/network.h"
 #include "platform/log/log.h"
 #include "platform/scene/archive_cache.h"
 #include "platform/scene/resources.h"
@@ -182,6 +183,9 @@ Routine VistelControl::LoadSceneAsync(std::string name, bool isProduct) {
         Log::Error("LoadProduct FAILED to start load {0}", name);
         willLoadScene = false;
         ShowProductList();
+        // Opened by a link or a promotion without a network: the notice a tile's tap plays.
+        if (!Network::IsReachable())
+            if (UIHelpMenu* help = UIHelpMenu::Instance()) help->ShowOffline();
         EndLoad(name);
         co_return;
     }

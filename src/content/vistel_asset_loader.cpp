@@ -367,7 +367,7 @@ bool VistelAssetLoader::ParseAssetListAndLoad(std::string_view txt) {
 }
 
 void VistelAssetLoader::ResetStatics() {
-    if (!WaitForBatchThreads(10000)) Log::Error("VistelAssetLoader.ResetStatics: batch threads still running after 10 s");
+    if (!EndBatchThreads(10000)) Log::Error("VistelAssetLoader.ResetStatics: the batch threads took more than 10 s to end");
     BackgroundFlush::ResetStatics();
     {
         std::lock_guard lock(s_stampsMutex);

@@ -194,9 +194,14 @@ public:
     // Files a batch fetched whose flush has finished (handed over by the flush thread): their
     // stamps are saved on the main thread, in the next frame. Any thread.
     static void StampsDue(std::vector<std::shared_ptr<VistelDataFile>> files);
-    // Waits for the batch threads (shutdown and tests), and for the flush of what they
-    // fetched; false at the deadline.
+    // Waits for the batch threads (tests), and for the flush of what they fetched; false at
+    // the deadline.
     [[nodiscard]] static bool WaitForBatchThreads(int timeoutMs);
+    // Ends the batches (shutdown): none starts a further file, the downloads of their current
+    // files end at their next step, and every batch thread is joined, also past the deadline
+    // (then the result is false); then the flush of what they fetched is waited for until the
+    // deadline. Batches started afterwards run as usual. Main thread.
+    [[nodiscard]] static bool EndBatchThreads(int timeoutMs);
     // Batch threads that have not ended yet.
     static int RunningBatchThreads() { return s_runningBatches.load(); }
     static void ResetStatics();

@@ -10,7 +10,7 @@
 
 #include "content/vistel_asset_loader.h"
 
-#include <algorithm>
+#include "content/vistel_data_file.h"
 #include "content/vistel_data_list.h"
 #include "content/vistel_password_modal.h"
 #include "i18n/vistel_text.h"
@@ -23,10 +23,34 @@ namespace vistel {
 
 namespace {
 
-std::mutex g_threadsMutex;
-std::vector<std::thread>& Threads() {
-    static std::vector<std::thread> threads;
-    return threads;
+// Set while the batches are being ended: a batch starts no further file.
+std::atomic<bool> g_endingBatches{false};
+
+// Asks every running download to end, round after round, until no batch thread runs: a
+// batch may have started one more file just before it saw g_endingBatches.
+void StopBatchDownloads(const std::atomic<int>& running) {
+    g_endingBatches = true;
+    while (running.load() > 0) {
+        (void)VistelDataFile::AbortDownloads(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The batch threads, joined by EndBatchThreads (and, should nobody have called it, when the
+// process ends: a thread object still joinable at its destruction ends the process).
+struct BatchThreads {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    std::atomic<int>* running = nullptr;
+    ~BatchThreads() {
+        if (running) StopBatchDownloads(*running);
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+BatchThreads& Batches() {
+    static BatchThreads batches;
+    return batches;
 }
 
 // Downloads one file of a batch and waits until no download of it runs any more;
@@ -115,7 +139,7 @@ void VistelAssetLoader::RunBatch(const std::shared_ptr<VistelDataList>& list, co
     for (auto& f : list->assets) {
         bool member = folder ? InFolderBatch(*f, *folder) : InStartupBatch(*f);
         if (!member || f->IsCached.load()) continue;
-        if (!current()) return;
+        if (!current() || g_endingBatches) return;
         if (FetchForBatch(f)) {
             flush.Fetched(f);
             continue;
@@ -141,14 +165,35 @@ uint64_t VistelAssetLoader::CheckBatchCache(const std::function<bool(const Viste
 }
 
 void VistelAssetLoader::StartBatchThread(std::function<void()> body) {
-    std::lock_guard lock(g_threadsMutex);
+    BatchThreads& batches = Batches();
+    std::lock_guard lock(batches.mutex);
+    batches.running = &s_runningBatches;
     ++s_runningBatches;
-    Threads().emplace_back([body = std::move(body)] {
+    batches.threads.emplace_back([body = std::move(body)] {
         BackgroundWork::Scope busy;
         body();
         --s_runningBatches;
     });
 }
+
+namespace {
+
+// Joins the batch threads, which have ended or are about to; then waits for the flush of
+// what they fetched until the deadline.
+bool JoinBatchThreads(std::chrono::steady_clock::time_point deadline) {
+    std::vector<std::thread> threads;
+    {
+        BatchThreads& batches = Batches();
+        std::lock_guard lock(batches.mutex);
+        threads.swap(batches.threads);
+    }
+    for (auto& t : threads)
+        if (t.joinable()) t.join();
+    return BackgroundFlush::Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
+}
+
+}  // namespace
 
 bool VistelAssetLoader::WaitForBatchThreads(int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -156,15 +201,16 @@ bool VistelAssetLoader::WaitForBatchThreads(int timeoutMs) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard lock(g_threadsMutex);
-        threads.swap(Threads());
-    }
-    for (auto& t : threads)
-        if (t.joinable()) t.join();
-    return BackgroundFlush::Wait(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
+    return JoinBatchThreads(deadline);
+}
+
+bool VistelAssetLoader::EndBatchThreads(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    StopBatchDownloads(s_runningBatches);
+    const bool inTime = std::chrono::steady_clock::now() < deadline;
+    const bool flushed = JoinBatchThreads(deadline);
+    g_endingBatches = false;
+    return inTime && flushed;
 }
 
 uint64_t VistelAssetLoader::NewStartupBatch() {

@@ -123,6 +123,9 @@ public:
     // Does nothing while a download runs.
     void CheckCache();
     // Starts a download, unless the file is cached or loading (then false, nothing done).
+    // Transient failures are retried without end while the device has a network; a failed
+    // attempt while it has none (Network::IsReachable false) ends the download for good,
+    // with the ErrorText "Error downloading <filename>: the device has no network".
     // sync false: queued for a download worker, true at once. sync true: runs on the calling
     // thread and returns whether it ended without a final failure. Main thread (sync false)
     // or a loader thread. `credentials` answer the server's Basic challenge (none: the server

@@ -10,6 +10,7 @@
 
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
+#include "platform/device/network.h"
 #include "platform/log/log.h"
 #include "platform/net/http_client.h"
 #include "platform/store/files.h"
@@ -251,8 +252,16 @@ void VistelDataFile::DownloadThread(const Job& job) {
         IsCached = true;
         IsLoading = false;
     };
-    // The pause between attempts; false when the downloads are being ended.
+    // The pause between attempts; false when the downloads are being ended, or when the
+    // device has no network at all: a missing network is not a flaky one, and whoever waits
+    // for the file gets its answer instead of waiting for a network that may never come.
+    // A later download of the record tries again.
     auto pause = [&] {
+        if (!Network::IsReachable()) {
+            Log::Warning("VistelDataFile.DownloadThread: {0} is not retried: the device has no network", slug);
+            FinalFailure(Format("Error downloading {0}: {1}", filename, "the device has no network"));
+            return false;
+        }
         IsWaiting = true;
         std::mutex m;
         std::condition_variable_any cv;

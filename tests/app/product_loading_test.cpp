@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui_help_menu.h"
 #include "app/vistel_control.h"
 #include "chapters/default_camera_default_position.h"
 #include "content/startup_fixture.h"
@@ -21,14 +22,17 @@
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
+#include "platform/device/network.h"
 #include "platform/net/http_client.h"
 #include "platform/scene/archive_cache.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/button.h"
 #include "menu/ui_grid_panel.h"
+#include "menu/ui_grid_panel_content.h"
 #include "product/vistel_feature.h"
 #include "product/vistel_multi_device_experience_control.h"
 #include "product/vistel_product_control.h"
+#include "ui/canvas_group_fade.h"
 #include "tools/demo_fixture.h"
 
 namespace vistel::test {
@@ -305,6 +309,65 @@ TEST_F(ProductLoading, FailuresEndInAUsableList) {
         Control().ShowProductList();
         RunFor(0.05);
     }
+}
+
+// Without a network a product opens from what is on the device, or not at all: either way
+// the load ends at once (no file waits for a network), with a usable list.
+TEST_F(ProductLoading, OfflineAProductOpensFromTheDeviceOrEndsInTheListWithTheOfflineNotice) {
+    const std::string lamp = "vistel.lamp";
+    UIHelpMenu* help = UIHelpMenu::Instance();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->offlineFade);
+    CanvasGroupFade* badge = VistelControl::ProductButtons.at(lamp)->content->downloadInfo.get();
+    ASSERT_NE(badge, nullptr);
+    Network::SetReachability(NetworkReachability::NotReachable);
+
+    // Neither its folder nor its archive on the device, opened as a link or a promotion
+    // opens it (a tile's tap plays the notice without trying).
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        logs->Clear();
+        const size_t before = server->Requests().size();
+        Control().LoadProduct(lamp);
+        ASSERT_TRUE(RunUntil([&] { return logs->HasSubstring("LoadProduct FAILED to start load vistel.lamp") && Settled(); }))
+            << Tail();
+        EXPECT_FALSE(VistelAssetLoader::LoadingAssetsFolder());
+        EXPECT_TRUE(VistelAssetLoader::AssetsError());
+        EXPECT_NE(VistelAssetLoader::assetsErrorMessage().find("the device has no network"), std::string::npos);
+        EXPECT_TRUE(Control().ListVisible());
+        EXPECT_TRUE(VistelAssetLoader::LoadedProduct.empty());
+        EXPECT_FALSE(help->offlineFade->Hidden()) << "the offline notice";
+        EXPECT_FALSE(badge->Hidden()) << "the tile's failed status: not on the device";
+        EXPECT_TRUE(VistelControl::ProductButtons.at(lamp)->button->interactable);
+        EXPECT_EQ(server->Requests().size(), before) << "nothing asked of the server";
+        ASSERT_TRUE(RunUntil([] { return VistelAssetLoader::RunningBatchThreads() == 0; }));
+        RunFor(0.1);
+    }
+
+    // Its archive on the device, one file of its folder not (a newer list, a cut download):
+    // the product opens offline, that feature without its icon.
+    Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    ASSERT_TRUE(Open(lamp)) << Tail();
+    ASSERT_TRUE(RunUntil(Settled));
+    ASSERT_TRUE(RunUntil(StampsSaved));
+    Control().ShowProductList();
+    ASSERT_TRUE(Open("vistel.speaker")) << Tail();
+    ASSERT_TRUE(RunUntil(Settled));
+    Control().ShowProductList();
+    Network::SetReachability(NetworkReachability::NotReachable);
+    auto icon = VistelAssetLoader::Assets->GetDataFile("icon_lamp_light.png");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(std::filesystem::remove(icon->LocalFilename()));
+    logs->Clear();
+    const size_t before = server->Requests().size();
+    ASSERT_TRUE(Open(lamp)) << Tail();
+    EXPECT_TRUE(logs->Has(LogType::Error, "VistelFeature Light download icon_lamp_light.png failed : Error downloading "
+                                          "icon_lamp_light.png: the device has no network"))
+        << Tail();
+    EXPECT_EQ(server->Requests().size(), before);
+    ASSERT_TRUE(RunUntil(Settled));
+    Control().ShowProductList();
+    EXPECT_TRUE(Control().ListVisible());
 }
 
 TEST_F(ProductLoading, LowMemoryDuringTheSceneLoadAbandonsIt) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/application_statics.h"
 #include "content/startup_fixture.h"
+#include "content/vistel_data_file.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "content/vistel_password_modal.h"
@@ -268,6 +270,29 @@ TEST_F(Startup, FilesFetchedWhileThePromptIsOpenAreNotFetchedAgain) {
     for (auto& f : files)
         EXPECT_EQ(server->RequestCount("/2/" + f.path), f.path == "strings.json" ? 2 : 1) << f.path;
     EXPECT_FALSE(logs->HasSubstring("removed old version"));
+}
+
+// The end of the application while a product's folder batch retries on a network that
+// fails: the batch starts no further file, and its thread is joined before the state it
+// reads is reset.
+TEST_F(Startup, TheEndJoinsAFolderBatchThatRetriesOnAFailingNetwork) {
+    auto files = Catalogue({"p1"});
+    for (const char* name : {"a.png", "b.png", "c.png"}) files.push_back({std::string("p1/media/") + name, "png"});
+    Serve(files);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        server->Always(std::string("/2/p1/media/") + name, devserver::Reply::Status(503));
+    Boot();
+    ASSERT_TRUE(RunUntil(VistelAssetLoader::ConfigReady));
+    Loader().AssetLoadFolder("p1");
+    ASSERT_TRUE(RunUntil([&] { return server->RequestCount("/2/p1/media/a.png") >= 3; })) << "retried";
+    EXPECT_TRUE(VistelAssetLoader::LoadingAssetsFolder());
+
+    engine.reset();
+    ResetApplicationStatics();
+    EXPECT_EQ(VistelAssetLoader::RunningBatchThreads(), 0);
+    EXPECT_EQ(VistelDataFile::RunningDownloads(), 0);
+    EXPECT_FALSE(logs->HasSubstring("took more than 10 s")) << "ended at once";
+    EXPECT_EQ(server->RequestCount("/2/p1/media/b.png"), 0) << "no file started after the end";
 }
 
 // A listed name that could leave the cache folder is skipped, not a failure of the batch;

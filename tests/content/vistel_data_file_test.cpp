@@ -207,6 +207,37 @@ TEST_F(VistelDataFileTest, A404IsRetriedEverySecondWithoutEnd) {
     EXPECT_FALSE(f->ErrorText());
 }
 
+// Without any network a download ends after its failed attempt instead of waiting for one;
+// with a network that fails (above) it goes on. Back online, the record downloads again.
+TEST_F(VistelDataFileTest, WithoutANetworkAFailedAttemptEndsTheDownload) {
+    const std::string noNetwork = "Error downloading gone.png: the device has no network";
+    auto f = Listed("gone.png", "x");
+    server->Always(ServedPath(*f), Reply::Status(404));
+    ASSERT_TRUE(f->Download(false, std::nullopt));
+    ASSERT_TRUE(server->WaitForRequests(ServedPath(*f), 2, 20s));
+    EXPECT_TRUE(f->IsLoading.load()) << "retried while the network is there";
+    Network::SetReachability(NetworkReachability::NotReachable);
+    ASSERT_TRUE(WaitFor([&] { return !f->IsLoading.load(); }));
+    EXPECT_FALSE(f->IsWaiting.load());
+    EXPECT_FALSE(f->IsCached.load());
+    EXPECT_EQ(f->ErrorText(), noNetwork);
+    EXPECT_TRUE(logs->Has(LogType::Warning, "VistelDataFile.DownloadThread: slug-gone.png is not retried: the device has no network"));
+    EXPECT_EQ(VistelDataFile::RunningDownloads(), 0);
+
+    // Started without a network: one attempt that never reaches the server, then the answer.
+    auto other = Listed("other.png", "yy");
+    const size_t before = server->Requests().size();
+    EXPECT_FALSE(other->Download(true, std::nullopt));
+    EXPECT_FALSE(other->IsLoading.load());
+    EXPECT_EQ(other->ErrorText(), "Error downloading other.png: the device has no network");
+    EXPECT_EQ(server->Requests().size(), before);
+
+    Network::SetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+    other->Download(true, std::nullopt);
+    EXPECT_TRUE(other->IsCached.load());
+    EXPECT_EQ(Read(other->LocalFilename()), "yy");
+}
+
 TEST_F(VistelDataFileTest, CachedFilesAndCachedNamesStartNothing) {
     auto f = Listed("c.json", "{}");
     f->IsCached = true;

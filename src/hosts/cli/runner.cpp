@@ -370,9 +370,10 @@ int RunApplication(const RunOptions& options) {
         auto totals = VistelDataFile::CompletedDownloads();
         Say(LogType::Log, "vistel: downloaded {0} files, {1} bytes", totals.files, totals.bytes);
         Say(LogType::Log, "vistel: " + AssetListReport());
+        // The batches first, so that none starts a download after the others have ended.
+        if (!VistelAssetLoader::EndBatchThreads(5000)) Log::Warning("vistel: download batches still running after 5 s");
         if (!VistelDataFile::AbortDownloads(std::chrono::seconds(5)))
             Log::Warning("vistel: downloads still running after 5 s");
-        if (!VistelAssetLoader::WaitForBatchThreads(5000)) Log::Warning("vistel: download batches still running after 5 s");
     }
     // Every thread of the application ends before the process does.
     ResetApplicationStatics();
