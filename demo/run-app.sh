@@ -55,11 +55,12 @@ WALK="$WORK/walk.script"
   skip=0
   while IFS= read -r line; do
     case "$line" in
-      "# sign-in: begin") [ -z "${VISTEL_DEMO_PASSWORD_FILE:-}" ] && skip=1 ;;
+      "# sign-in: begin") if [ -z "${VISTEL_DEMO_PASSWORD_FILE:-}" ]; then skip=1; fi ;;
       "# sign-in: end") skip=0; continue ;;
-      "type @PASSWORD@") line="type $(head -1 "$VISTEL_DEMO_PASSWORD_FILE")" ;;
     esac
-    [ "$skip" = 1 ] || printf '%s\n' "$line"
+    [ "$skip" = 1 ] && continue
+    if [ "$line" = "type @PASSWORD@" ]; then line="type $(head -1 "$VISTEL_DEMO_PASSWORD_FILE")"; fi
+    printf '%s\n' "$line"
   done < "$HERE/walk.script" > "$WALK" )
 rm -rf "$WORK/walk-data"
 mkdir -p "$SHOTS"

@@ -141,18 +141,22 @@ for a in "$SERVED"/2/assetbundles/Android/*; do
     curl --silent --show-error --fail --cacert "$CA" "${CURL_AUTH[@]}" -o /dev/null "${URL}/assetbundles/Android/$name"
   ARCHIVES+=("$name")
 done
-json_list() {  # the strings of one array of config_vistel.json, comma-separated
-  sed -n "s/^  \"$1\": \[\(.*\)\],\$/\1/p" "$SRC/config_vistel.json" | tr -d '"'
+config_value() {  # one member of config_vistel.json: a text, or a list of texts comma-separated
+  python3 - "$SRC/config_vistel.json" "$1" <<'PY'
+import json, sys
+value = json.load(open(sys.argv[1], encoding="utf-8")).get(sys.argv[2], "")
+print(", ".join(value) if isinstance(value, list) else value)
+PY
 }
-VERSION=$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$SRC/config_vistel.json")
+VERSION=$(config_value version)
 
 echo "Vistel demo catalogue"
 echo "  served at   $URL  (trust $CA)"
 [ "$AUTH" = 1 ] && echo "  login       demo / the password in $WORK/password"
 printf '  files       %s listed, %s bytes (%s MB)\n' "$FILES" "$BYTES" "$(awk "BEGIN {printf \"%.1f\", $BYTES / 1e6}")"
 echo "  archives    ${#ARCHIVES[@]} (${ARCHIVES[*]})"
-echo "  products    $(json_list products)"
-echo "  languages   $(json_list languages)"
+echo "  products    $(config_value products)"
+echo "  languages   $(config_value languages)"
 echo "  version     $VERSION"
 echo "  analytics   $COUNTLY_URL"
 
