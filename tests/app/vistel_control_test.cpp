@@ -17,6 +17,7 @@
 #include "i18n/vistel_text.h"
 #include "platform/ar/ar_session.h"
 #include "platform/core/object.h"
+#include "platform/core/ref.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
@@ -206,16 +207,17 @@ TEST_F(VistelControlTest, ClassWideStateSurvivesARecreationOfMain) {
     VistelControl::SetMarkerFound(true);
     VistelControl::UseGroundPlane = false;
     VistelControl::CameraGalleryNum = 1;
-    VistelControl* before = &Control();
+    // A reference, not an address: the new controller may well be allocated where the old one was.
+    Ref<VistelControl> before(&Control());
 
     // The main scene is torn down and built again (an AR restart leaves it through
     // another scene); the product scene goes with it.
     SceneManager::LoadScene("Offline");
     Step();
     EXPECT_EQ(VistelControl::Instance(), nullptr);
+    EXPECT_FALSE(before) << "the first controller went with its scene";
     LoadMain();
     EXPECT_NE(VistelControl::Instance(), nullptr);
-    EXPECT_NE(VistelControl::Instance(), before);
     EXPECT_FALSE(logs->HasSubstring("second instance"));
     EXPECT_EQ(VistelControl::Mode(), 2);
     EXPECT_TRUE(VistelControl::StateValid());
