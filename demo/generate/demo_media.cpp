@@ -195,12 +195,18 @@ void WritePictures(Writer& w) {
         Speaker(c, 170, 300, 380);
         Lamp(c, 350, 270, 440);
     }));
-    w.Png("images/tile_compare.png", Tile(Hex(0x2e2a48), Hex(0x16142a), [](Canvas& c) {
-        for (int i = 0; i < 4; ++i) {
-            const float y = 70 + 55 * float(i);
-            c.RoundedRect(90, y, 230, y + 32, 10, Hex(0xffffff, 0.85f));
-            c.RoundedRect(262, y, 262 + 60 + 30 * float(i), y + 32, 10, kSky);
-        }
+    // Comparison tiles: the two products side by side with a badge between them.
+    auto versus = [](Canvas& c, float cx, float cy) {
+        c.Disc(cx, cy, 34, Hex(0xe8762c));
+        c.Line(cx - 6, cy - 12, cx - 16, cy, 6, kWhite);
+        c.Line(cx - 16, cy, cx - 6, cy + 12, 6, kWhite);
+        c.Line(cx + 6, cy - 12, cx + 16, cy, 6, kWhite);
+        c.Line(cx + 16, cy, cx + 6, cy + 12, 6, kWhite);
+    };
+    w.Png("images/tile_compare.png", Tile(Hex(0x2e2a48), Hex(0x16142a), [versus](Canvas& c) {
+        Speaker(c, 140, 215, 300);
+        Lamp(c, 372, 225, 320);
+        versus(c, 256, 215);
     }));
     w.Jpeg("images/tile_soundbar.jpg", Tile(Hex(0x30405f), kNight, [](Canvas& c) {
         c.Glow(256, 200, 260, Hex(0x5b8def, 0.3f));
@@ -228,16 +234,17 @@ void WritePictures(Writer& w) {
         Hub(c, 330, 275, 180);
         Purifier(c, 420, 230, 150);
     }));
-    for (auto [file, top, bottom, accent] : {std::tuple{"images/tile_compare_sound.png", 0x23315e, 0x10162b, kSky},
-                                             std::tuple{"images/tile_compare_light.png", 0x5a3d2b, 0x1d1410, kWarm}}) {
-        w.Png(file, Tile(Hex(uint32_t(top)), Hex(uint32_t(bottom)), [accent = accent](Canvas& c) {
-            for (int i = 0; i < 4; ++i) {
-                const float y = 70 + 55 * float(i);
-                c.RoundedRect(90, y, 230, y + 32, 10, Hex(0xffffff, 0.85f));
-                c.RoundedRect(262, y, 262 + 70 + 28 * float((i * 3) % 4), y + 32, 10, accent);
-            }
-        }));
-    }
+    w.Png("images/tile_compare_sound.png", Tile(kNavy, kNight, [versus](Canvas& c) {
+        c.Glow(130, 230, 150, Hex(0x5b8def, 0.3f));
+        Soundbar(c, 128, 235, 215);
+        Speaker(c, 372, 215, 290);
+        versus(c, 256, 215);
+    }));
+    w.Png("images/tile_compare_light.png", Tile(Hex(0x5a3d2b), Hex(0x1d1410), [versus](Canvas& c) {
+        FloorLamp(c, 140, 215, 300);
+        Lamp(c, 372, 225, 320);
+        versus(c, 256, 215);
+    }));
     w.Png("images/promo_welcome.png", Tile(kSky, kNavy, [](Canvas& c) {
         c.Glow(380, 80, 260, Hex(0xffffff, 0.6f));
         Speaker(c, 150, 160, 260);

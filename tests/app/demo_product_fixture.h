@@ -17,6 +17,8 @@
 #include "chapters/default_camera_default_position.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
+#include "content/vistel_data_file.h"
+#include "content/vistel_data_list.h"
 #include "content/vistel_scene.h"
 #include "content/vistel_strings.h"
 #include "hosts/desktop/offscreen_host.h"
@@ -26,6 +28,8 @@
 #include "platform/media/image_decode.h"
 #include "platform/media/texture.h"
 #include "platform/scene/file_asset_source.h"
+#include "platform/store/files.h"
+#include "platform/store/prefs.h"
 #include "platform/ui/text.h"
 #include "product/vistel_feature.h"
 #include "product/vistel_product_control.h"
@@ -76,6 +80,33 @@ protected:
         if (const char* dir = std::getenv("VISTEL_TEST_SHOTS")) shots = dir;
         else shots = tmp.path();
         fs::create_directories(shots);
+        ASSERT_NO_FATAL_FAILURE(CachePictures());
+    }
+    void TearDown() override { Prefs::Close(); }
+
+    // The catalogue's shared pictures (tiles, promotions, comparison icons) listed and in
+    // the content cache with their stamps, as a start-up leaves them, so that the screens
+    // that show them find them.
+    void CachePictures() {
+        ASSERT_TRUE(Prefs::Open((fs::path(tmp.path()) / "prefs.db").string()));
+        VistelAssetLoader::localCachePath = (fs::path(tmp.path()) / "data").string() + "/";
+        ASSERT_TRUE(Files::MakeDirs(VistelAssetLoader::LocalDataRoot()));
+        auto list = std::make_shared<VistelDataList>();
+        uint32_t n = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(src.path()) / "images")) {
+            auto f = std::make_shared<VistelDataFile>();
+            f->filename = entry.path().filename().string();
+            f->slug = "images-" + std::to_string(++n);
+            f->path = "images/" + f->filename;
+            const std::string content = Read(entry.path());
+            f->size = uint32_t(content.size());
+            f->checksum = n;
+            f->updated_at = 1;
+            ASSERT_TRUE(Files::WriteAtomic(f->LocalFilename(), content));
+            f->SavePrefs();
+            list->assets.push_back(f);
+        }
+        VistelAssetLoader::Assets = list;
     }
 
     // Opens the product as product loading would: its scene on top of "Main", the

@@ -34,10 +34,13 @@ def _text_line(name, size, color, height, bold=False, background=None, align=MID
     text = label("Text", stretch(left=16, right=16, top=8, bottom=8), "", size, color, align=align, bold=bold)
     text.find("Text")["fields"]["verticalOverflow"] = 1
     text.comp("VistelText", text=ref(text.find("Text")))
-    line = Obj("Hairline", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
-                            "anchoredPosition": [0, 0], "sizeDelta": [-24, 2]})
-    line.comp("Image", color=HAIRLINE, raycastTarget=False)
-    o.add(text, line)
+    o.add(text)
+    # A hairline under each line on the page; a header on its own background needs none.
+    if background is None:
+        line = Obj("Hairline", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                                "anchoredPosition": [0, 0], "sizeDelta": [-24, 2]})
+        line.comp("Image", color=HAIRLINE, raycastTarget=False)
+        o.add(line)
     return o
 
 

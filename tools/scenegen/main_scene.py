@@ -11,8 +11,8 @@ import main_grid
 import main_help
 import main_overlays
 import scenefiles
-from scenelib import (ACCENT, BOLD, CREAM, DIM, FILES, INK, PAPER, UPPER_CENTER, Obj, box, button, call, canvas,
-                      label, ref, screen, stretch, top_band)
+from scenelib import (ACCENT, BOLD, CREAM, DIM, FILES, INK, MUTED, PAPER, UPPER_CENTER, Obj, box, button, call,
+                      canvas, label, ref, screen, stretch, top_band)
 
 # The 3D view's backdrop and the floor under the product.
 BACKDROP = [0.835, 0.855, 0.882, 1]
@@ -227,18 +227,25 @@ def build_main():
     main_overlays.build(main)
     main_help.build(main, control, pill_button, faded, pill)
 
-    # The legal screen.
+    # The legal screen: the product's disclaimer (the controller gives it the product's key),
+    # the provider's imprint and the application's version.
     legal_canvas = main.add_root(canvas("LegalCanvas", 50))
     legal_page = Obj("Page", stretch())
     legal_page.comp("Image", color=PAPER)
-    # The product's disclaimer: the controller gives it the product's key.
-    legal_body = label("Body", top_band(380, 1160, margin=90), "", 36, INK, align=UPPER_CENTER)
+    legal_body = label("Body", top_band(380, 420, margin=90), "", 36, INK, align=UPPER_CENTER)
     legal_text = legal_body.comp("VistelText", text=ref(legal_body.find("Text")))
+    rule = Obj("Rule", top_band(860, 2, margin=90))
+    rule.comp("Image", color=[0.835, 0.855, 0.882, 1], raycastTarget=False)
+    imprint = label("Imprint", top_band(920, 260, margin=90), "", 32, MUTED, key="legal.imprint", align=UPPER_CENTER)
+    version_caption = label("VersionCaption", top_band(1220, 50, margin=90), "Version", 28, MUTED,
+                            key="legal.version", align=UPPER_CENTER)
+    version = label("Version", top_band(1270, 56, margin=90), "", 32, INK, align=UPPER_CENTER, bold=True)
+    version.comp("VersionDisplay", text=ref(version.find("Text")))
     legal_page.add(label("Headline", top_band(200, 140), "Rechtliche Hinweise", 56, INK, key="legal.headline",
                          bold=True),
-                   legal_body,
-                   button("Close", box(0, 220, 600, 120, anchor=(0.5, 0)), "Schließen", "app.close",
-                          [call(control, "HideLegal")]))
+                   legal_body, rule, imprint, version_caption, version,
+                   pill_button("Close", box(0, 250, 600, 120, anchor=(0.5, 0)), "Schließen", "app.close",
+                               [call(control, "HideLegal")], fill=ACCENT, text_color=PAPER, size=44))
     legal_canvas.add(legal_page)
 
     # The question dialog.
