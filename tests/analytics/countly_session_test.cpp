@@ -221,8 +221,8 @@ TEST_F(CountlySessionTest, ASlowServerReceivesEachEntryOnce) {
 TEST_F(CountlySessionTest, DuringASessionTheBufferFileIsTheQueue) {
     auto* c = StartedClient();
     ASSERT_TRUE(receiver->WaitForReceived(1));
-    ASSERT_TRUE(WaitFor([&] { return c->QueueEntries().empty(); }));
-    EXPECT_EQ(BufferLines().size(), 0u) << ReadBuffer();
+    // The sender takes an entry off the queue, then writes the file: both, a moment apart.
+    ASSERT_TRUE(WaitFor([&] { return c->QueueEntries().empty() && BufferLines().empty(); })) << ReadBuffer();
     receiver->Stop();
     c->SendEvent("offline-tap");
     EXPECT_EQ(BufferLines(), c->QueueEntries()) << "written through when queued";
