@@ -170,6 +170,11 @@ std::string RunHelp() {
         else s << "\n" << std::string(30, ' ');
         s << o.help << "\n";
     }
+    s << "\nstages: asset-list, loading, prompt, config-ready, language, welcome and main are passed\n"
+         "once in a run: a script's 'wait' for one the run has passed ends with the next frame; grid,\n"
+         "product:NAME and mode:N are what the screen shows: 'wait' ends on the first frame after its\n"
+         "step began on which it holds ('wait mode:1' after a tap on a product's tile waits for that\n"
+         "product's mode 1)\n";
     s << "\nexit status: 0 stage reached or normal end, 2 bad arguments, 3 time-out, 1 other failure\n"
          "(also when the stage cannot be reached without a person), 130/143 SIGINT/SIGTERM before the\n"
          "stage; a run that ends before its stage says why in its last line\n"

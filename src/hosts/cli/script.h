@@ -13,6 +13,10 @@
 //   ar marker NAME X Y Z YAW | ar marker-lost NAME | ar tracking lost|found
 //   ar availability supported|install|unsupported
 //
+// `wait STAGE` (stages.h) ends on the first frame after the step began on which the
+// stage holds: a start-up stage from the moment the run passed it (also before the
+// step), grid, product:NAME and mode:N while the application shows them.
+//
 // Screen points are logical pixels with the origin at the top left; seconds are game
 // time for `wait` and real time for gestures. A path is an object path from a scene
 // root ("Canvas/Panel/Button"). Keys: return, backspace, escape, tab.

@@ -135,11 +135,7 @@ bool TouchesDone() { return !Input::SimulationPending(); }
 }  // namespace
 
 ScriptRunner::ScriptRunner(Script script, Host host)
-    : m_script(std::move(script)), m_host(std::move(host)), m_log(LogWatch::Install()) {
-    if (m_host.stages)
-        for (auto& s : m_script.steps)
-            if (s.kind == Kind::WaitStage) m_host.stages->Watch(s.text);
-}
+    : m_script(std::move(script)), m_host(std::move(host)), m_log(LogWatch::Install()) {}
 
 ScriptRunner::~ScriptRunner() { m_log->Uninstall(); }
 
@@ -188,8 +184,12 @@ Result<ScriptRunner::Check> ScriptRunner::Begin(const ScriptStep& step) {
         case Kind::WaitStage: {
             Stages* stages = m_host.stages;
             if (!stages) return vistel::Fail("this run has no stages");
-            stages->Watch(step.text);
-            return Check([stages, name = step.text]() -> Result<bool> { return stages->Reached(name); });
+            // Looked at from the next frame on, which has taken in what the steps before
+            // did (a link is read, a tapped tile starts its product): the stage as it
+            // holds since this step began, not as it held before (stages.h).
+            return Check([stages, name = step.text, frame]() -> Result<bool> {
+                return Time::frameCount() > frame && stages->Holds(name);
+            });
         }
         case Kind::WaitSeconds: {
             // A hair of slack, so that 30 frames of 1/60 s make half a second.

@@ -21,7 +21,7 @@ namespace {
 
 struct Probe {
     const char* name;  // a family ends with ':' ("product:"): the rest of the stage name is its argument
-    bool startUp;      // looked at on every frame
+    bool startUp;      // a milestone of the start-up: looked at on every frame, reached once
     std::function<bool(const std::string& arg)> reached;
 };
 
@@ -80,12 +80,14 @@ const std::vector<Probe>& Probes() {
              return VistelAssetLoader::LoadedProduct == name && VistelControl::DidLoadScene() &&
                     VistelControl::didInitProduct && VistelControl::Mode() >= 0;
          }},
-        // Mode N is applied and matched a feature of the loaded product.
+        // Mode N is applied and matched a feature of the product shown: a product that
+        // was unloaded (another one is loading) keeps its last mode, but shows none.
         {"mode:", false,
          [](const std::string& n) {
              int mode = -1;
              std::from_chars(n.data(), n.data() + n.size(), mode);
-             return VistelControl::Mode() == mode && VistelControl::StateValid();
+             return VistelControl::DidLoadScene() && VistelControl::didInitProduct && VistelControl::Mode() == mode &&
+                    VistelControl::StateValid();
          }},
     };
     return probes;
@@ -149,6 +151,13 @@ std::vector<std::string> Stages::Poll() {
 
 bool Stages::Reached(const std::string& name) const {
     return std::find(m_reached.begin(), m_reached.end(), name) != m_reached.end();
+}
+
+bool Stages::Holds(const std::string& name) const {
+    std::string arg;
+    const Probe* p = Find(name, arg);
+    if (!p) return false;
+    return p->startUp ? Reached(name) : p->reached(arg);
 }
 
 }  // namespace vistel::cli

@@ -13,10 +13,14 @@
 //   product:NAME  the product NAME is initialised: its mode buttons are built and the
 //                 first mode applied
 //   mode:N        mode N is applied and matched a feature
-// Screens count as shown once they have finished fading in. A stage is reached once;
-// stages a run never passes (no prompt when the server asks for no credentials) are
-// never reached. The start-up stages are looked at on every frame; the others only
-// once something waits for them (Watch).
+// Screens count as shown once they have finished fading in.
+//
+// The start-up stages (asset-list up to main) are milestones of a run: each is reached
+// once, looked at on every frame from the start, and stays reached; stages a run never
+// passes (no prompt when the server asks for no credentials) are never reached. grid,
+// product:NAME and mode:N describe what the application shows, which comes and goes as
+// products are opened and closed: Holds tells whether one holds now. --until and
+// --screenshot-at wait for the first time it holds (Watch).
 
 #include <string>
 #include <vector>
@@ -32,6 +36,8 @@ public:
     // Stages reached since the last call, in order.
     std::vector<std::string> Poll();
     bool Reached(const std::string& name) const;
+    // A start-up stage: reached (as of the last Poll); any other: it holds now.
+    bool Holds(const std::string& name) const;
     // The stage reached last; empty before the first.
     [[nodiscard]] std::string Last() const { return m_reached.empty() ? std::string() : m_reached.back(); }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/vistel_control.h"
+#include "content/vistel_asset_loader.h"
 #include "devserver/dev_server.h"
 #include "hosts/cli/script_runner.h"
 #include "hosts/cli/stages.h"
@@ -347,6 +349,72 @@ TEST_F(ScriptRun, AThreeDObjectIsTouchedAtItsProjectedCentreUnlessTheUiCoversIt)
     // A UI element is fine when the hit is itself or what lies on it.
     Run("tap Canvas/Panel\n");
     EXPECT_TRUE(runner->Done()) << runner->Error();
+}
+
+// What the product controller shows, changed on chosen frames: a product loaded and
+// initialised with its first mode, a mode applied, the product unloaded while another
+// one loads (its last mode stays behind).
+struct ProductState : Component {
+    VISTEL_COMPONENT(ProductState)
+public:
+    struct Shown {
+        int64_t frame;
+        std::string product;  // empty: unloaded
+        int32_t mode;
+    };
+    std::vector<Shown> plan;
+    void Update() override {
+        for (const Shown& s : plan) {
+            if (Time::frameCount() != s.frame) continue;
+            VistelAssetLoader::LoadedProduct = s.product;
+            VistelControl::didLoadScene = VistelControl::didInitProduct = !s.product.empty();
+            VistelControl::mode = s.mode;
+            VistelControl::stateValid = true;
+        }
+    }
+};
+
+// A wait for what the screen shows waits for it as it holds from the step's beginning,
+// looked at from the next frame on (which has taken in a tap or a link of the step
+// before): neither a product or mode shown earlier in the run nor the one still shown in
+// the frame the step began counts once it has gone. Each script waits 5 frames first.
+TEST_F(ScriptRun, AWaitForProductOrModeWaitsForItAsItHoldsFromTheStepOn) {
+    using Shown = ProductState::Shown;
+    struct Case {
+        const char* name;
+        const char* stage;
+        std::vector<Shown> plan;
+        int64_t endsOn;  // the frame the wait ends on
+    } cases[] = {
+        {"ModeAppliedEarlierThenAnother", "mode:1", {{2, "a", 1}, {3, "a", 0}, {20, "a", 1}}, 20},
+        {"ProductUnloadedKeepsItsLastMode", "mode:1", {{2, "a", 1}, {6, "", 1}, {20, "b", 1}}, 20},
+        {"ModeHeldAlready", "mode:1", {{2, "a", 1}}, 6},
+        {"ProductOpenedAgain", "product:a", {{2, "a", 0}, {6, "", 0}, {20, "a", 0}}, 20},
+        {"AnotherProductShown", "product:b", {{2, "a", 0}, {20, "b", 0}}, 20},
+        {"ProductShownAlready", "product:a", {{2, "a", 0}}, 6},
+    };
+    for (const Case& c : cases) {
+        auto* state = Object::Create(c.name)->AddComponent<ProductState>();
+        for (Shown s : c.plan) {
+            s.frame += Time::frameCount();
+            state->plan.push_back(s);
+        }
+        const int64_t start = Time::frameCount();
+        cli::Script script = ParseScript("wait frames 5\nwait " + std::string(c.stage) + "\n", "t.script");
+        runner = std::make_unique<ScriptRunner>(std::move(script), ScriptRunner::Host{&stages, nullptr});
+        runner->Poll();
+        int64_t endedOn = -1;
+        for (int i = 0; i < 40 && endedOn < 0; ++i) {
+            Step(kFrame);
+            stages.Poll();
+            runner->Poll();
+            if (runner->Done()) endedOn = Time::frameCount() - start;
+        }
+        EXPECT_EQ(endedOn, c.endsOn) << c.name;
+        DestroyImmediate(state->gameObject());
+        VistelControl::ResetStatics();
+        VistelAssetLoader::LoadedProduct.clear();
+    }
 }
 
 }  // namespace
