@@ -13,6 +13,10 @@
 
 namespace vistel::cli {
 
+namespace {
+// A password file holds one line.
+constexpr uint64_t kPasswordFileLimit = uint64_t(64) << 10;
+}  // namespace
 
 std::string AnswerDriver::Configure(const std::vector<std::pair<std::string, std::string>>& answers) {
     for (auto& [k, v] : answers) {
@@ -21,7 +25,7 @@ std::string AnswerDriver::Configure(const std::vector<std::pair<std::string, std
         else if (k == "consent") m_consent = v;
         else if (k == "continue") m_continue = true;
         else if (k == "pass-file") {
-            auto text = Files::ReadAll(v);
+            auto text = Files::ReadAll(v, kPasswordFileLimit);
             if (!text) return "cannot read the password file: " + text.error();
             std::string p = *text;
             if (auto nl = p.find_first_of("\r\n"); nl != std::string::npos) p.resize(nl);

@@ -109,10 +109,13 @@ std::string FolderProblem(const std::string& option, const std::string& file) {
     return option + " " + file + ": there is no folder " + folder;
 }
 
+// The files a run is given (a script, a CA file, a password file) are short documents.
+constexpr uint64_t kArgumentFileLimit = uint64_t(4) << 20;
+
 // A CA file that TLS can use: readable, with a certificate in it.
 std::string CaFileProblem(const std::string& file) {
     if (file.empty()) return {};
-    auto text = Files::ReadAll(file);
+    auto text = Files::ReadAll(file, kArgumentFileLimit);
     if (!text) return "cannot read the CA file " + file + ": " + text.error();
     if (text->find("-----BEGIN CERTIFICATE-----") == std::string::npos)
         return "the CA file " + file + " holds no certificate (PEM)";
@@ -146,7 +149,7 @@ void ApplySettings(const RunOptions& o) {
 
 // The script of --script, read and parsed; every bad line is logged. False: exit 2.
 bool LoadScript(const std::string& file, std::optional<Script>& out) {
-    auto text = Files::ReadAll(file);
+    auto text = Files::ReadAll(file, kArgumentFileLimit);
     if (!text) {
         Say(LogType::Error, "vistel: cannot read the script {0}: {1}", file, text.error());
         return false;

@@ -11,6 +11,11 @@ namespace vistel {
 
 namespace {
 
+// A room is a short document written by hand; its pictures are photos or drawn markers
+// (as large as a scene archive's pictures may be).
+constexpr uint64_t kRoomFileLimit = uint64_t(4) << 20;
+constexpr uint64_t kPictureFileLimit = uint64_t(64) << 20;
+
 // The file's form: the runtime records plus what only the file says.
 struct FloorDoc {
     SimFloor f;
@@ -128,7 +133,7 @@ SimMarker* SimRoom::FindMarker(std::string_view name) {
 }
 
 Result<SimRoom> SimRoom::Load(const std::string& path) {
-    auto text = Files::ReadAll(path);
+    auto text = Files::ReadAll(path, kRoomFileLimit);
     if (!text) return Fail("room " + path + ": " + text.error());
     std::string dir = std::filesystem::path(path).parent_path().string();
     auto room = Parse(*text, dir);
@@ -157,7 +162,7 @@ Result<SimRoom> SimRoom::Parse(std::string_view json, const std::string& baseDir
         SimPicture pic{p.name, p.image, p.size, nullptr};
         if (!p.image.empty()) {
             std::string file = std::filesystem::path(p.image).is_absolute() ? p.image : Files::Join(baseDir, p.image);
-            auto bytes = Files::ReadAll(file);
+            auto bytes = Files::ReadAll(file, kPictureFileLimit);
             if (!bytes) return Fail("picture " + p.name + ": " + bytes.error());
             auto img = DecodeImage(*bytes);
             if (!img) return Fail("picture " + p.name + " (" + file + "): " + img.error());

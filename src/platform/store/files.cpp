@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -84,23 +85,56 @@ Result<void> Files::MakeDirs(const std::string& path) {
     return Ok();
 }
 
-Result<std::string> Files::ReadAll(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// What a file that is not a regular one is, for the message that refuses it.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+std::string SizeText(uint64_t bytes) {
+    if (bytes >= (uint64_t(1) << 20) && bytes % (uint64_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+Result<std::string> Files::ReadAll(const std::string& path, uint64_t maxBytes) {
+    // Without O_NONBLOCK, opening a pipe waits for a writer (signals do not end the wait).
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return Fail(Errno("cannot open", path));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return Fail(Errno("cannot read", path));
+    if (!S_ISREG(st.st_mode)) return Fail("cannot read " + path + ": " + KindOf(st.st_mode) + ", not a regular file");
+    const uint64_t size = uint64_t(st.st_size);
+    const std::string tooLarge = "cannot read " + path + ": larger than " + SizeText(maxBytes);
+    if (size > maxBytes) return Fail(tooLarge);
     std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string e = Errno("cannot read", path);
-            ::close(fd);
-            return Fail(e);
+    try {
+        out.reserve(size_t(size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Fail(Errno("cannot read", path));
+            }
+            if (n == 0) break;
+            if (uint64_t(n) > maxBytes - out.size()) return Fail(tooLarge);
+            out.append(buf, size_t(n));
         }
-        if (n == 0) break;
-        out.append(buf, size_t(n));
+    } catch (const std::bad_alloc&) {
+        return Fail("cannot read " + path + ": " + SizeText(size) + " do not fit into memory");
     }
-    ::close(fd);
     return out;
 }
 

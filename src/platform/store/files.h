@@ -129,7 +129,14 @@ struct Files {
     static bool Remove(const std::string& path);
     // Creates the folder and its parents.
     [[nodiscard]] static Result<void> MakeDirs(const std::string& path);
-    [[nodiscard]] static Result<std::string> ReadAll(const std::string& path);
+    // The whole content of a regular file. Anything else (a folder, a device such as
+    // /dev/zero, a pipe, a socket) is refused at once: the file is opened without waiting
+    // (a pipe nobody writes to does not block) and looked at before a byte is read. A file
+    // of more than `maxBytes` is refused, also one that grows beyond it while it is read;
+    // readers of documents from outside (a script, a room, its pictures) give a limit
+    // that fits what they expect.
+    static constexpr uint64_t kNoLimit = UINT64_MAX;
+    [[nodiscard]] static Result<std::string> ReadAll(const std::string& path, uint64_t maxBytes = kNoLimit);
     // The whole content through an AtomicFile: readers see the old content or the whole new
     // one, never a part.
     [[nodiscard]] static Result<void> WriteAtomic(const std::string& path, std::string_view content,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,7 @@ std::string LastLine(const std::string& err) {
 
 TEST_F(VistelCommand, ArgumentsThatCannotWorkAreRefusedBeforeAnythingIsCreated) {
     std::ofstream(dir / "not-a-ca.pem") << "hello\n";
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     // No display, whatever the machine has.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
@@ -157,6 +159,12 @@ TEST_F(VistelCommand, ArgumentsThatCannotWorkAreRefusedBeforeAnythingIsCreated) 
         {{"--until", "bogus"}, "unknown stage 'bogus'"},
         {{"--screenshot", "DIR/x.png", "--screenshot-at", "bogus"}, "unknown stage 'bogus'"},
         {{"--answer", "user=u,pass-file=DIR/none"}, "cannot read the password file"},
+        // Files that are no regular files are refused at once, neither read without end
+        // nor waited on (a pipe nobody writes to).
+        {{"--script", "/dev/zero"}, "cannot read the script /dev/zero: cannot read /dev/zero: a character device"},
+        {{"--script", "DIR/pipe"}, "cannot read the script DIR/pipe: cannot read DIR/pipe: a pipe, not a regular file"},
+        {{"--ca-file", "DIR/pipe"}, "cannot read the CA file DIR/pipe"},
+        {{"--answer", "user=u,pass-file=DIR/pipe"}, "cannot read the password file: cannot read DIR/pipe: a pipe"},
         {{"--window"}, "--window: no display to open a window on"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -105,6 +109,41 @@ TEST_F(RoomFiles, BadRoomsFailWithAReason) {
     auto missing = SimRoom::Load((dir / "none.json").string());
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("none.json"), std::string::npos);
+}
+
+// In a death-test child: loads the room under a 512 MiB address-space limit and a 3 s
+// alarm; exits 0 when the load failed with a reason, 1 when it succeeded.
+[[noreturn]] void LoadLimited(const std::string& path) {
+    rlimit as{};
+    as.rlim_cur = as.rlim_max = 512ull << 20;
+    ::setrlimit(RLIMIT_AS, &as);
+    ::alarm(3);
+    auto room = SimRoom::Load(path);
+    std::_Exit(room ? 1 : 0);
+}
+
+// A room, or a picture it names, that is a device or a pipe rather than a file fails with a
+// reason at once: it is neither read without end (the process runs out of memory) nor
+// waited on (a pipe nobody writes blocks the frame loop, and SIGTERM with it). Each case
+// runs in a child with a 512 MiB address-space limit, so that a fault ends the child only.
+TEST_F(RoomFiles, RoomsAndPicturesThatAreNoRegularFilesFailAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Write("zero.json", R"({"pictures": [{"name": "z", "image": "/dev/zero"}]})");
+    Write("pipe.json", R"({"pictures": [{"name": "p", "image": "pipe"}]})");
+    struct Case {
+        const char* name;
+        std::string room;
+    } cases[] = {
+        {"RoomIsAnEndlessDevice", "/dev/zero"},
+        {"PictureIsAnEndlessDevice", (dir / "zero.json").string()},
+        {"RoomIsAPipe", fifo},
+        {"PictureIsAPipe", (dir / "pipe.json").string()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(LoadLimited(c.room), ::testing::ExitedWithCode(0), "") << c.name;
+    }
 }
 
 // ---- the camera image

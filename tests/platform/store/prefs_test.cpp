@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,39 @@ TEST_F(Store, WriteAtomicReplacesWholeAndLeavesNoTemporaryFiles) {
     for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
     EXPECT_FALSE(Files::WriteAtomic((dir / "no-such-dir" / "x").string(), "y"));
+}
+
+// A file is read whole only when it is a regular file within the reader's limit;
+// anything else is refused at once, without waiting (a pipe nobody writes to) and
+// without reading on (a device without end).
+TEST_F(Store, ReadAllTakesRegularFilesWithinTheirLimitAndRefusesTheRestAtOnce) {
+    ASSERT_TRUE(Files::WriteAtomic((dir / "four").string(), "four"));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        uint64_t limit;
+        const char* says;  // empty: read
+    } cases[] = {
+        {"RegularFile", (dir / "four").string(), Files::kNoLimit, ""},
+        {"RegularFileAtItsLimit", (dir / "four").string(), 4, ""},
+        {"RegularFileBeyondItsLimit", (dir / "four").string(), 3, "larger than 3 bytes"},
+        {"Folder", dir.string(), Files::kNoLimit, "a folder, not a regular file"},
+        {"EndlessDevice", "/dev/zero", uint64_t(1) << 20, "a character device, not a regular file"},
+        {"PipeWithoutWriter", (dir / "pipe").string(), Files::kNoLimit, "a pipe, not a regular file"},
+        {"Missing", (dir / "none").string(), Files::kNoLimit, "cannot open"},
+    };
+    for (const auto& c : cases) {
+        auto read = Files::ReadAll(c.path, c.limit);
+        if (*c.says == 0) {
+            ASSERT_TRUE(read) << c.name << ": " << read.error();
+            EXPECT_EQ(*read, "four") << c.name;
+        } else {
+            ASSERT_FALSE(read) << c.name;
+            EXPECT_NE(read.error().find(c.says), std::string::npos) << c.name << ": " << read.error();
+            EXPECT_NE(read.error().find(c.path), std::string::npos) << c.name << ": " << read.error();
+        }
+    }
 }
 
 TEST_F(Store, AnAtomicFileAppearsOnlyWhenCommittedAndTwoWritersNeverShareATemporaryFile) {
