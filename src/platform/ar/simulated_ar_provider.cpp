@@ -168,6 +168,7 @@ void SimulatedArProvider::Update(double realTime, const ArCameraIntrinsics& came
             m_device = m_move.to;
             m_move.active = false;
         }
+        Changed();  // the camera image shows where the device looks
     }
     if (m_paused) return;
     if (m_availability != ArAvailability::Supported) {
@@ -178,10 +179,7 @@ void SimulatedArProvider::Update(double realTime, const ArCameraIntrinsics& came
     }
     m_tracking = m_lost ? TrackingState::Limited : TrackingState::Tracking;
     const bool tracking = m_tracking == TrackingState::Tracking;
-    if (tracking && !(m_camera == m_device)) {
-        m_camera = m_device;
-        Changed();
-    }
+    if (tracking) m_camera = m_device;
     // Plane detection counts the time tracked since it was switched on.
     if (m_features.planeDetection != kPlaneDetectionNone && tracking) {
         if (m_scanning) m_scanTime += dt;
@@ -335,7 +333,9 @@ void SimulatedArProvider::Raycast(const Ray& ray, uint32_t mask, std::vector<ArR
 
 bool SimulatedArProvider::DrawCameraImage(const ArCameraIntrinsics& camera, Texture2D& target) {
     if (m_availability != ArAvailability::Supported || m_paused) return false;
-    DrawSimulatedCameraImage(m_room, m_camera, camera, target.width(), target.height(), target.mutablePixels());
+    // The camera sees from where the device is, also while tracking is lost (then only
+    // the pose reported to the session stands still).
+    DrawSimulatedCameraImage(m_room, m_device, camera, target.width(), target.height(), target.mutablePixels());
     return true;
 }
 

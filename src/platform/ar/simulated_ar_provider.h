@@ -19,7 +19,8 @@
 //   a hit's pose has +y along the surface normal and +z towards the camera.
 // - Tracking lost (SetTrackingLost): the camera pose stays as it was, images are
 //   lost, planes and anchors stay (Limited), raycasts meet nothing and anchors
-//   cannot be made; found again, the camera jumps to where the device is.
+//   cannot be made; found again, the camera jumps to where the device is. The camera
+//   image always shows what the device looks at, as a phone's camera stays live.
 // - Availability: only a Supported device tracks or shows a camera image. NeedsInstall
 //   becomes Supported once the install was requested (the install completes at once).
 // Main thread only.

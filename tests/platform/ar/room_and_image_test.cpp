@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ar/simulated_ar_provider.h"
 #include "platform/ar/simulated_camera_image.h"
 #include "platform/ar/simulated_room.h"
 #include "platform/media/image_decode.h"
@@ -184,6 +185,29 @@ TEST(SimulatedCameraImage, DrawsWhatTheCameraLooksAt) {
 
     // Every pixel is opaque.
     for (size_t i = 3; i < px.size(); i += 4) ASSERT_EQ(px[i], 255);
+}
+
+// The camera image is what the phone's camera sees: with tracking lost it still follows the
+// device when it turns (only the tracked pose stands still), and looking from the floor up
+// at the ceiling changes the picture.
+TEST(SimulatedCameraImage, FollowsTheDeviceWhileTrackingIsLost) {
+    constexpr int w = 36, h = 64;
+    SimRoom room = SimRoom::Default();
+    room.camera = {{0, 1.4f, -1}, CameraRotation(0, -70)};
+    SimulatedArProvider sim(room);
+    ArCameraIntrinsics lens{60, float(w) / float(h)};
+    sim.Update(0, lens);
+    auto image = Texture2D::Create(w, h);
+    ASSERT_TRUE(sim.DrawCameraImage(lens, *image));
+    const Rgb8 floor = Centre(std::vector<uint8_t>(image->pixels().begin(), image->pixels().end()), w, h);
+
+    sim.SetTrackingLost(true);
+    sim.SetCameraPose({{0, 1.4f, -1}, CameraRotation(0, 80)});
+    sim.Update(0.1, lens);
+    ASSERT_TRUE(sim.DrawCameraImage(lens, *image));
+    const Rgb8 lost = Centre(std::vector<uint8_t>(image->pixels().begin(), image->pixels().end()), w, h);
+    EXPECT_GT(floor.r, floor.b + 30) << "oak floor first";
+    EXPECT_LT(std::abs(lost.r - lost.b), 30) << "the white ceiling the device now faces, not the floor it saw before";
 }
 
 TEST(SimulatedCameraImage, MarkerPatternsAreFramedAndFollowTheirName) {
