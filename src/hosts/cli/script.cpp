@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "hosts/cli/stages.h"
 #include "platform/device/network.h"
@@ -58,9 +59,12 @@ struct BadLine {
     std::string message;
 };
 
+// Every number of a script ends up in a float (a position, an angle, a screen point).
 double Number(const Line& l, size_t i, const std::string& step) {
     double v = 0;
     if (!ParseNumber(l.Word(i), v)) throw BadLine{step + ": '" + l.Word(i) + "' is not a number"};
+    if (std::abs(v) > double(std::numeric_limits<float>::max()))
+        throw BadLine{step + ": '" + l.Word(i) + "' is out of single-precision range"};
     return v;
 }
 
@@ -120,6 +124,10 @@ void ParseWait(const Line& l, ScriptStep& s) {
         Count(l, 3, 3, "wait frames N");
         double n = Number(l, 2, "wait frames");
         if (n < 0 || n != std::floor(n)) throw BadLine{"wait frames: '" + l.Word(2) + "' is not a whole number of frames"};
+        // Counted on from the frame the step begins; beyond this, whole numbers are not exact.
+        constexpr double kMostFrames = 9007199254740992.0;  // 2^53
+        if (n > kMostFrames)
+            throw BadLine{"wait frames: '" + l.Word(2) + "' is out of range (at most 9007199254740992 frames)"};
         s.kind = Kind::WaitFrames;
         s.numbers = {n};
         return;
@@ -135,11 +143,18 @@ void ParseWait(const Line& l, ScriptStep& s) {
     s.text = what;
 }
 
+// A point when the first word is a number: then exactly X and Y (a number too few or too
+// many is a typing mistake, not the path of an object named "10 20 30").
 void ParsePointOrPath(const Line& l, ScriptStep& s, bool hold) {
     const std::string step = hold ? "hold" : "tap";
     const size_t args = l.count() - 1 - (hold ? 1 : 0);  // words before SECONDS
     if (l.count() < (hold ? 3u : 2u)) throw BadLine{hold ? "usage: hold PATH SECONDS | hold X Y SECONDS" : "usage: tap PATH | tap X Y"};
-    if (args == 2 && IsNumber(l.Word(1))) {
+    if (IsNumber(l.Word(1))) {
+        if (args != 2) {
+            const std::string point = hold ? l.Between(1) : l.From(1);
+            throw BadLine{step + ": a point is two numbers, X and Y" + (hold ? " before SECONDS" : "") + ", not '" +
+                          point + "'"};
+        }
         s.kind = hold ? Kind::HoldPoint : Kind::TapPoint;
         s.numbers = {Number(l, 1, step), Number(l, 2, step)};
     } else {

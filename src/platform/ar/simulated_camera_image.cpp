@@ -23,10 +23,18 @@ uint32_t Hash(int32_t x, int32_t y, uint32_t seed = 0) {
 }
 float Hash01(int32_t x, int32_t y, uint32_t seed = 0) { return float(Hash(x, y, seed) & 0xffffff) / float(0xffffff); }
 
+// The number of the unit cell a coordinate lies in, for the patterns' hashes. Any float
+// has one: cells repeat every 2^24 units (far out, where a pixel covers metres), and
+// what is not a number lies in cell 0.
+int32_t Cell(float v) {
+    if (!std::isfinite(v)) return 0;
+    return int32_t(std::fmod(std::floor(v), 16777216.0f));
+}
+
 // Smooth value noise in [0, 1].
 float Noise(float x, float y, uint32_t seed = 0) {
     float fx = std::floor(x), fy = std::floor(y);
-    int32_t ix = int32_t(fx), iy = int32_t(fy);
+    int32_t ix = Cell(x), iy = Cell(y);
     float tx = x - fx, ty = y - fy;
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
@@ -42,6 +50,7 @@ Vec3 Sample(const Texture2D& tex, float u, float v) {
     auto px = tex.pixels();
     int w = tex.width(), h = tex.height();
     if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h) * 4) return {1, 1, 1};
+    if (std::isnan(u) || std::isnan(v)) u = v = 0;
     float x = std::clamp(u, 0.0f, 1.0f) * float(w) - 0.5f, y = std::clamp(v, 0.0f, 1.0f) * float(h) - 0.5f;
     int x0 = std::clamp(int(std::floor(x)), 0, w - 1), y0 = std::clamp(int(std::floor(y)), 0, h - 1);
     int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
@@ -216,8 +225,8 @@ struct Painter {
         if (f.pattern == "tiles") {
             const float s = 0.6f;
             float u = p.x / s, v = p.z / s;
-            int iu = int(std::floor(u)), iv = int(std::floor(v));
-            float fu = u - float(iu), fv = v - float(iv);
+            int iu = Cell(u), iv = Cell(v);
+            float fu = u - std::floor(u), fv = v - std::floor(v);
             float d = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv)) * s;
             Vec3 c = base * (0.96f + 0.06f * Hash01(iu, iv, 7)) * (0.97f + 0.05f * detail * Noise(p.x * 9, p.z * 9, 3));
             return c * (1 - 0.35f * LineCover(d, 0.006f, footprint));
@@ -229,12 +238,12 @@ struct Painter {
         // Oak planks along z, 14 cm wide and 1.4 m long, rows staggered.
         const float width = 0.14f, length = 1.4f;
         float u = p.x / width;
-        int iu = int(std::floor(u));
-        float fu = u - float(iu);
+        int iu = Cell(u);
+        float fu = u - std::floor(u);
         float off = Hash01(iu, 0, 11) * length;
         float v = (p.z + off) / length;
-        int iv = int(std::floor(v));
-        float fv = v - float(iv);
+        int iv = Cell(v);
+        float fv = v - std::floor(v);
         float tone = 0.93f + 0.12f * Hash01(iu, iv, 13);
         // Long grain streaks along the plank, a slow figure across it.
         float grain = Noise(p.x * 110 + float(iv) * 5.3f, p.z * 2.5f, 17);
@@ -324,7 +333,10 @@ struct Painter {
     }
 };
 
-uint8_t ToByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    if (!(v > 0)) return 0;  // also what is not a number
+    return uint8_t(std::min(v, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -181,6 +182,36 @@ TEST(ScriptErrors, EveryBadLineIsListedWithItsMessage) {
         EXPECT_EQ(s.errors[i].message.rfind(bad[i].second, 0), 0u)
             << bad[i].first << "\n  got: " << s.errors[i].message << "\n  want: " << bad[i].second;
     }
+}
+
+// Lines a person mistyped that still read as a step of another kind: numbers beyond a
+// float or a frame count, and points with a number too few or too many, are bad lines
+// before the run starts, not object paths or infinities found out during it.
+TEST(ScriptErrors, NumbersOutOfRangeAndMiscountedPointsAreBadLines) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"ar camera 1e39 0 0 0 0", "ar camera: '1e39' is out of single-precision range"},
+        {"ar camera 0 1 0 1e39 0", "ar camera: '1e39' is out of single-precision range"},
+        {"ar marker m 0 0 1e39 0", "ar marker: '1e39' is out of single-precision range"},
+        {"wait 1e39", "wait: '1e39' is out of single-precision range"},
+        {"pinch 540 960 200 -1e39 1", "pinch: '-1e39' is out of single-precision range"},
+        {"wait frames 1e30", "wait frames: '1e30' is out of range (at most 9007199254740992 frames)"},
+        {"tap 10", "tap: a point is two numbers, X and Y, not '10'"},
+        {"tap 10 20 30", "tap: a point is two numbers, X and Y, not '10 20 30'"},
+        {"tap 10 20 # the first tile", "tap: a point is two numbers, X and Y, not '10 20 # the first tile'"},
+        {"hold 540 960", "hold: a point is two numbers, X and Y before SECONDS, not '540'"},
+    };
+    std::string text;
+    for (auto& [line, message] : bad) text += std::string(line) + "\n";
+    text += "ar camera 0 1.35 -3.4e38 0 0\nwait frames 9007199254740992\ntap Canvas/10 20\n";
+    Script s = ParseScript(text, "s");
+    ASSERT_EQ(s.errors.size(), std::size(bad));
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        EXPECT_EQ(s.errors[i].line, int(i) + 1) << bad[i].first;
+        EXPECT_EQ(s.errors[i].message, bad[i].second) << bad[i].first;
+    }
+    ASSERT_EQ(s.steps.size(), 3u) << "the largest float, the most frames and a path with a number in it are read";
+    EXPECT_EQ(s.steps[2].kind, Kind::TapObject);
+    EXPECT_EQ(s.steps[2].text, "Canvas/10 20");
 }
 
 // The demo's walk is extended by every screen that arrives: it must always parse.

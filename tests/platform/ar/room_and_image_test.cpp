@@ -187,6 +187,27 @@ TEST(SimulatedCameraImage, DrawsWhatTheCameraLooksAt) {
     for (size_t i = 3; i < px.size(); i += 4) ASSERT_EQ(px[i], 255);
 }
 
+// Poses a script or a room may give, however far out, are drawn: the room's patterns
+// have a cell for every point (no integer conversion beyond its range), and a pixel whose
+// colour cannot be computed is dark, not undefined.
+TEST(SimulatedCameraImage, PosesFarOutAreDrawn) {
+    constexpr int w = 12, h = 20;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    ArCameraIntrinsics lens{60, float(w) / float(h)};
+    constexpr float kFar = 3.4e38f;
+    for (const char* pattern : {"wood", "tiles", "carpet"}) {
+        SimRoom room = SimRoom::Default();
+        room.floor.pattern = pattern;
+        for (const Pose& pose : {Pose{{kFar, 1.4f, -kFar}, CameraRotation(30, -20)},
+                                 Pose{{2e9f, 1.4f, -3e9f}, CameraRotation(0, -40)},
+                                 Pose{{0, kFar, 0}, CameraRotation(0, -89)}}) {
+            std::fill(px.begin(), px.end(), uint8_t(0));
+            DrawSimulatedCameraImage(room, pose, lens, w, h, px);
+            for (size_t i = 3; i < px.size(); i += 4) ASSERT_EQ(px[i], 255) << pattern;
+        }
+    }
+}
+
 // The camera image is what the phone's camera sees: with tracking lost it still follows the
 // device when it turns (only the tracked pose stands still), and looking from the floor up
 // at the ceiling changes the picture.
