@@ -109,6 +109,16 @@ TEST_F(ArPictures, APlacedProductStandsInTheRoomAndMovesOntoAMarkerInEveryLangua
         Steps(60, k60);
         EXPECT_NEAR(glm::distance(ProductAt(), card), 0, 1e-3f) << "the marker stays followed";
         Picture(name + "7_marker");
+        // The camera turned away from the card: the product is parked out of sight and the
+        // find hint asks for the marker (a tap would place nothing in marker placement).
+        sim->SetCameraPose({card + Vec3(-0.3f, 1.0f, -1.0f), CameraRotation(196.7f, -44)}, 0.5);
+        ASSERT_TRUE(RunUntil([] { return !VistelControl::MarkerFound(); }, 120, k60));
+        Steps(60, k60);
+        EXPECT_EQ(ProductAt(), kARParkPosition);
+        auto* hint = Find("FeatureCanvas/FindHint/Content/Text")->GetComponent<Text>();
+        EXPECT_EQ(hint->text, VistelAssetLoader::Config()->GetString("ar.find", "")) << "the marker's hint";
+        EXPECT_FALSE(hint->text.empty());
+        Picture(name + "8_marker_out_of_view");
         // The next language starts from the 3D view again (the flags outlive "Main").
         VistelControl::UseGroundPlane = true;
         VistelControl::isCameraInstanceAR = false;

@@ -558,6 +558,21 @@ TEST_F(VistelControlTest, SwitchingTheRigTwiceReturnsToTheDefaultRigInModeZero) 
     EXPECT_TRUE(c.cameraInstance);
 }
 
+// The AR services are asked once, when the main scene first runs: switching to AR and back
+// builds a new rig each time, but asks for no install again (a person who declined the
+// install prompt is not asked with every switch).
+TEST_F(VistelControlTest, TheArServicesAreAskedOnceAndNotWithEveryRig) {
+    OpenP1();
+    VistelControl& c = Control();
+    Steps(2);
+    EXPECT_EQ(logs->Count("ArCoreApk requestInstall : INSTALLED"), 1) << "asked when the main scene first ran";
+    for (int i = 0; i < 4; ++i) {
+        c.ToggleUseAR();
+        Steps(2);
+    }
+    EXPECT_EQ(logs->Count("ArCoreApk requestInstall : INSTALLED"), 1);
+}
+
 TEST_F(VistelControlTest, TheCleanViewButtonShowsTheStateAndToggles) {
     OpenP1();
     Object* toggle = FindWithComponent("HideUIButtonSwitch");

@@ -5,8 +5,8 @@ the placement).
 
 The rig: the AR session, its origin with the AR camera (the device's camera image behind
 everything it draws), a reticle for floor placement, the five tracking managers with
-the templates of their trackables (a ground-plane anchor, a marker image), the
-switchboard and the AR services request."""
+the templates of their trackables (a ground-plane anchor, a marker image) and the
+switchboard. The request for the AR services sits on the controller."""
 
 import math
 
@@ -48,7 +48,6 @@ def _marker_template(prefabs):
 def _rig_template(main):
     rig = Obj("ARCameraRig")
     rig.comp("ARTrackingEnabler")
-    rig.comp("ARCoreApkCheck")
     session = Obj("AR Session")
     session.comp("ARSession")
 
@@ -155,6 +154,9 @@ def build(main, controller, control, attach, screen, pill, faded, ring):
     FILES[SHADOW_MESH] = scenefiles.glb_disc(0.28, 48, "ContactShadow")
     FILES[SHADOW_TEXTURE] = scenefiles.radial_shadow_png(128)
     rig = _rig_template(main)
+    # The AR services are asked once, when the main scene first runs, not with every rig
+    # built (the user-requested install flow would prompt on every switch to AR).
+    controller.comp("ARCoreApkCheck")
     follow = controller.comp("ARTrackedFollow", target=ref(attach))
     carrier = _carrier(attach, screen, ring)
     reset_fade = _ar_buttons(control, screen, pill, faded)

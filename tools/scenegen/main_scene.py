@@ -205,7 +205,7 @@ def build_main():
 
     find_root, find_content, find_fade = faded("FindHint", box(0, 40, 860, 220))
     find_content.comp("Image", color=DIM, sprite=pill(860, 220))
-    find_content.add(label("Text", stretch(left=50, right=50), "", 40, CREAM, key="ar.place"))
+    find_content.add(label("Text", stretch(left=50, right=50), "", 40, CREAM, key="ar.find"))
     scan_root, scan_content, scan_fade = faded("ScanHint", box(0, 40, 860, 220))
     scan_content.comp("Image", color=DIM, sprite=pill(860, 220))
     scan_content.add(label("Text", stretch(left=50, right=50), "", 40, CREAM, key="ar.scan"))
