@@ -1,0 +1,128 @@
+// The main scene at its edges: a question left on screen when "Main" is torn down, and
+// the shrunk grid over the product screen.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/application_statics.h"
+#include "app/main_scene_fixture.h"
+#include "app/register_app_components.h"
+#include "app/vistel_control.h"
+#include "app/vistel_modal.h"
+#include "content/vistel_config.h"
+#include "menu/ui_grid_control.h"
+#include "menu/ui_grid_panel.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/scene/builtin_scenes.h"
+#include "platform/scene/platform_components.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui/canvas_group_fade.h"
+
+namespace vistel::test {
+namespace {
+
+class MainSceneEdges : public MainSceneTest {};
+
+// A question on screen while the main scene is torn down (an AR restart leaves it
+// through another scene) has no dialog any more to be answered in. The dialog of the
+// new main scene must still show the questions asked after it.
+TEST_F(MainSceneEdges, AQuestionLeftOnScreenByATornDownMainDoesNotBlockTheNextDialog) {
+    LoadMain();
+    VistelModal::ShowModal("switch to the marker?", [] {});
+    Step();
+    ASSERT_TRUE(VistelModal::Busy());
+
+    SceneManager::LoadScene("Offline");
+    Step();
+    LoadMain();
+    ASSERT_NE(VistelModal::Instance(), nullptr);
+    EXPECT_FALSE(VistelModal::Busy()) << "no question is on the new dialog";
+
+    VistelModal::ShowModal("next question?", [] {});
+    Steps(3);
+    ASSERT_NE(VistelModal::Instance()->text, nullptr);
+    EXPECT_EQ(VistelModal::Instance()->text->text, "next question?");
+    EXPECT_FALSE(VistelModal::Instance()->fade->Hidden());
+}
+
+// Six columns of one or two products.
+const char* kGridConfig = R"({
+  "version": "4.1.2", "products": ["p1"], "languages": ["DE", "EN"],
+  "grid": {"columns": [
+    {"panels": [{"type": 0, "product": {"name": "A", "scene": "p1", "familly": "F"}},
+                {"type": 0, "product": {"name": "B", "scene": "p2", "familly": "F"}}]},
+    {"panels": [{"type": 0, "product": {"name": "C", "scene": "p3", "familly": "F"}},
+                {"type": 0, "product": {"name": "D", "scene": "p4", "familly": "F"}}]},
+    {"panels": [{"type": 0, "product": {"name": "E", "scene": "p5", "familly": "F"}},
+                {"type": 0, "product": {"name": "G", "scene": "p6", "familly": "F"}}]},
+    {"panels": [{"type": 0, "product": {"name": "H", "scene": "p7", "familly": "F"}}]},
+    {"panels": [{"type": 0, "product": {"name": "I", "scene": "p8", "familly": "F"}}]},
+    {"panels": [{"type": 0, "product": {"name": "J", "scene": "p9", "familly": "F"}}]}
+  ]}
+})";
+
+const char* kSmallProduct = R"({"version": 1, "objects": [{
+  "name": "p1", "components": [{"type": "VistelProductControl", "fields": {
+     "productFeatures": [{"$ref": 20}], "attachRoot": {"$ref": 2}, "positionRoot": {"$ref": 3},
+     "scaleRoot": {"$ref": 4}, "rotationGroup": {"$ref": 5}, "rotationCenterGroup": {"$ref": 6}}}],
+  "children": [
+    {"name": "AttachRoot", "id": 2, "children": [{"name": "PositionRoot", "id": 3, "children": [
+      {"name": "ScaleRoot", "id": 4, "children": [{"name": "RotationGroup", "id": 5, "children": [
+        {"name": "RotationCenter", "id": 6}]}]}]}]},
+    {"name": "Overview", "id": 20, "components": [{"type": "VistelFeature", "fields": {
+       "mode": 0, "headline": "Overview"}}]}]}]})";
+
+// With a product open the grid has shrunk into the upper right corner and its tiles have
+// faded out. Nothing left of it may take the taps meant for the product screen under it:
+// the clean-view button sits in that corner. A product opened from its tile has the
+// tile selected (the grid's drag area off); one that has no tile in the grid (opened by
+// a link or a promotion) leaves the drag area as it was.
+TEST_F(MainSceneEdges, TheShrunkGridDoesNotSwallowTapsOnTheProductScreen) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        bool fromTile;
+    };
+    const Case cases[] = {{"opened from its tile", "p1", true}, {"a product without a tile", "px", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetApplicationStatics();
+        RegisterPlatformComponents();
+        RegisterApplicationComponents();
+        BuiltinScenes::AddToBuild(BuiltInSceneFiles());
+        UiSystem::Install();
+        LoadMain();
+        SetConfigReady(Config(kGridConfig));
+        Steps(30, k60);
+        ASSERT_TRUE(UIGridControl::ShowGrid);
+        ASSERT_NE(OpenProduct(c.scene, kSmallProduct), nullptr);
+        // What LoadProduct does for a product with a tile.
+        if (c.fromTile) Control().gridControl->SelectPanel(VistelControl::ProductButtons[c.scene].get());
+        Steps(240, k60);  // shrunk and faded
+        ASSERT_FALSE(UIGridControl::ShowGrid);
+
+        // Points across "FeatureCanvas/CleanView" (330 × 96 around (875, 110) from the top
+        // left of the 1080 × 1920 screen); the input's origin is the lower left.
+        for (float x : {740.0f, 875.0f, 1000.0f}) {
+            SCOPED_TRACE(x);
+            Object* top = EventSystem::RaycastTop({x, 1920 - 110});
+            EXPECT_EQ(top ? top->name() : "", "CleanView");
+            const bool before = VistelControl::HideUI;
+            Input::SimulateTap({x, 1920 - 110});
+            for (int i = 0; i < 30 && Input::SimulationPending(); ++i) Step(k60);
+            Steps(2, k60);
+            EXPECT_NE(VistelControl::HideUI, before) << "the tap reached the clean-view button";
+        }
+        SceneManager::UnloadSceneAsync(c.scene);
+        Steps(2, k60);
+    }
+}
+
+}  // namespace
+}  // namespace vistel::test
