@@ -19,6 +19,8 @@
 #include "platform/input/input.h"
 #include "platform/scene/builtin_scenes.h"
 #include "platform/scene/platform_components.h"
+#include "platform/core/transform.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -121,6 +123,45 @@ TEST_F(MainSceneEdges, TheShrunkGridDoesNotSwallowTapsOnTheProductScreen) {
         }
         SceneManager::UnloadSceneAsync(c.scene);
         Steps(2, k60);
+    }
+}
+
+// How much of an object shows: off when it or a parent is off, else the product of the
+// canvas groups' alphas above it.
+float Shown(Object* o) {
+    if (!o || !o->activeInHierarchy()) return 0;
+    float alpha = 1;
+    for (Transform* t = &o->transform(); t; t = t->parent())
+        if (auto* g = t->gameObject()->GetComponent<CanvasGroup>()) alpha *= g->alpha;
+    return alpha;
+}
+
+// The clean view hides the interface over the product: its headline and its mode
+// buttons go while it is on and come back when it is switched off again.
+TEST_F(MainSceneEdges, TheCleanViewHidesTheProductScreen) {
+    LoadMain();
+    SetConfigReady(Config(kGridConfig));
+    Steps(30, k60);
+    ASSERT_NE(OpenProduct("p1", kSmallProduct), nullptr);
+    Steps(120, k60);
+    ASSERT_FALSE(VistelControl::HideUI);
+    for (const char* path : {"FeatureCanvas/Headline", "FeatureCanvas/ModeButtons"}) {
+        SCOPED_TRACE(path);
+        ASSERT_NE(Find(path), nullptr);
+        EXPECT_GT(Shown(Find(path)), 0.99f) << "shown outside the clean view";
+    }
+    Control().ToggleHideUI();
+    Steps(120, k60);
+    ASSERT_TRUE(VistelControl::HideUI);
+    for (const char* path : {"FeatureCanvas/Headline", "FeatureCanvas/ModeButtons"}) {
+        SCOPED_TRACE(path);
+        EXPECT_LT(Shown(Find(path)), 0.01f) << "hidden in the clean view";
+    }
+    Control().ToggleHideUI();
+    Steps(120, k60);
+    for (const char* path : {"FeatureCanvas/Headline", "FeatureCanvas/ModeButtons"}) {
+        SCOPED_TRACE(path);
+        EXPECT_GT(Shown(Find(path)), 0.99f) << "back after the clean view";
     }
 }
 
