@@ -21,7 +21,9 @@
 #include "platform/scene/platform_components.h"
 #include "platform/core/transform.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/ui_pointer.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "ui/canvas_group_fade.h"
@@ -163,6 +165,51 @@ TEST_F(MainSceneEdges, TheCleanViewHidesTheProductScreen) {
         SCOPED_TRACE(path);
         EXPECT_GT(Shown(Find(path)), 0.99f) << "back after the clean view";
     }
+}
+
+// A product of three selectable features.
+const char* kThreeFeatures = R"({"version": 1, "objects": [{
+  "name": "p1", "components": [{"type": "VistelProductControl", "fields": {
+     "productFeatures": [{"$ref": 20}, {"$ref": 21}, {"$ref": 22}], "attachRoot": {"$ref": 2},
+     "positionRoot": {"$ref": 3}, "scaleRoot": {"$ref": 4}, "rotationGroup": {"$ref": 5},
+     "rotationCenterGroup": {"$ref": 6}}}],
+  "children": [
+    {"name": "AttachRoot", "id": 2, "children": [{"name": "PositionRoot", "id": 3, "children": [
+      {"name": "ScaleRoot", "id": 4, "children": [{"name": "RotationGroup", "id": 5, "children": [
+        {"name": "RotationCenter", "id": 6}]}]}]}]},
+    {"name": "Overview", "id": 20, "components": [{"type": "VistelFeature", "fields": {"mode": 0, "headline": "O"}}]},
+    {"name": "One", "id": 21, "components": [{"type": "VistelFeature", "fields": {
+       "mode": 1, "isFeature": true, "headline": "One"}}]},
+    {"name": "Two", "id": 22, "components": [{"type": "VistelFeature", "fields": {
+       "mode": 2, "isFeature": true, "headline": "Two"}}]}]}]})";
+
+// The current mode's buttons show the selected tint whether the mode came from a tap on
+// its button or from elsewhere (a link, the product itself); the others the default one.
+TEST_F(MainSceneEdges, ATappedModeButtonShowsTheSelectedTint) {
+    LoadMain();
+    SetConfigReady(Config(kGridConfig));
+    Steps(30, k60);
+    ASSERT_NE(OpenProduct("p1", kThreeFeatures), nullptr);
+    // Opened from its tile (the grid's drag area off, see the test above).
+    Control().gridControl->SelectPanel(VistelControl::ProductButtons["p1"].get());
+    Steps(60, k60);
+    VistelControl& c = Control();
+    ASSERT_EQ(c.uiModeButtons.size(), 2u);
+    Button* one = c.uiModeButtons[1].at(0).get();
+    Button* two = c.uiModeButtons[2].at(0).get();
+
+    c.SetMode(2);  // not through its button
+    Steps(30, k60);
+    EXPECT_EQ(two->StateColor(), c.buttonColorSelected);
+
+    const auto at = UiPointer::ScreenCenter(one->gameObject());
+    ASSERT_TRUE(at.has_value());
+    Input::SimulateTap(*at);
+    for (int i = 0; i < 30 && Input::SimulationPending(); ++i) Step(k60);
+    Steps(30, k60);
+    ASSERT_EQ(VistelControl::Mode(), 1) << "the tap reached the button";
+    EXPECT_EQ(one->StateColor(), c.buttonColorSelected) << "the tapped mode's button";
+    EXPECT_EQ(two->StateColor(), c.buttonColorDefault);
 }
 
 }  // namespace
