@@ -212,5 +212,29 @@ TEST_F(MainSceneEdges, ATappedModeButtonShowsTheSelectedTint) {
     EXPECT_EQ(two->StateColor(), c.buttonColorDefault);
 }
 
+// Two questions asked together: a tap on "Yes" answers the first, the dialog goes idle
+// (fading out), and the second question is taken in a later frame — not swapped into
+// the dialog in the very frame of the answer, where the person would not see that a
+// new question is asked.
+TEST_F(MainSceneEdges, AnAnsweredQuestionLeavesTheDialogIdleForAFrame) {
+    LoadMain();
+    VistelModal::ShowModal("first?", [] {});
+    VistelModal::ShowModal("second?", [] {});
+    Steps(30, k60);
+    ASSERT_EQ(VistelModal::Instance()->text->text, "first?");
+    Object* yes = Find("ModalCanvas/Modal/Screen/Panel/Yes");
+    ASSERT_NE(yes, nullptr);
+    const auto at = UiPointer::ScreenCenter(yes);
+    ASSERT_TRUE(at.has_value());
+    Input::SimulateTap(*at);
+    bool idleSeen = false;
+    for (int i = 0; i < 10; ++i) {
+        Step(k60);
+        idleSeen = idleSeen || !VistelModal::Busy();
+    }
+    EXPECT_EQ(VistelModal::Instance()->text->text, "second?");
+    EXPECT_TRUE(idleSeen) << "the second question replaced the first in the frame of the answer";
+}
+
 }  // namespace
 }  // namespace vistel::test
