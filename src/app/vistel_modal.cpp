@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/log/log.h"
 #include "platform/ui/text.h"
@@ -13,12 +14,14 @@ Ref<VistelModal> VistelModal::s_instance;
 std::deque<VistelModalBuffer> VistelModal::ModalBuffers;
 bool VistelModal::busy = false;
 VistelModalBuffer VistelModal::CurrentBuffer;
+int64_t VistelModal::answeredFrame = -1;
 
 void VistelModal::ResetStatics() {
     s_instance.reset();
     ModalBuffers.clear();
     busy = false;
     CurrentBuffer = {};
+    answeredFrame = -1;
 }
 
 void VistelModal::Fields(FieldVisitor& v) {
@@ -39,12 +42,25 @@ void VistelModal::ClearModals() { ModalBuffers.clear(); }
 void VistelModal::Awake() { s_instance = this; }
 
 void VistelModal::Update() {
-    if (ModalBuffers.empty() || busy) return;
+    // A tap answers in the input phase, before this frame's Update.
+    if (ModalBuffers.empty() || busy || Time::frameCount() == answeredFrame) return;
     CurrentBuffer = std::move(ModalBuffers.front());
     ModalBuffers.pop_front();
     if (text) text->text = CurrentBuffer.txt;
     if (fade) fade->FadeIn();
     busy = true;
+    m_showing = true;
+}
+
+void VistelModal::OnDestroy() {
+    // Nothing can answer the question any more (the main scene is torn down around it):
+    // without this the next dialog would find the queue busy for good.
+    if (m_showing && busy) {
+        Log::Info("VistelModal: the question on screen is dropped with its dialog");
+        busy = false;
+        CurrentBuffer = {};
+    }
+    m_showing = false;
 }
 
 void VistelModal::OnYes() { Answer(true); }
@@ -54,6 +70,8 @@ void VistelModal::Answer(bool yes) {
     if (!busy) return;
     if (fade) fade->FadeOut();
     busy = false;
+    m_showing = false;
+    answeredFrame = Time::frameCount();
     // The callback may queue the next question; it runs on a copy of the request.
     OnModalDelegate callback = yes ? CurrentBuffer.yesDelegate : CurrentBuffer.noDelegate;
     if (!callback) return;

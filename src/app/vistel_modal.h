@@ -3,11 +3,14 @@
 // any component asks without a reference to the dialog; the dialog takes the next
 // request when it is idle, shows its text and calls the chosen answer's callback.
 // The queue outlives the dialog: a request queued while no dialog exists waits for one.
-// Main thread only.
+// After an answer the dialog stays idle for the rest of that frame, so that the next
+// question visibly replaces the answered one; a question whose dialog goes with its
+// scene before it is answered is dropped unanswered. Main thread only.
 //
 // This header is shared by every subsystem: platform includes and forward
 // declarations only.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -37,6 +40,8 @@ public:
     static std::deque<VistelModalBuffer> ModalBuffers;
     static bool busy;
     static VistelModalBuffer CurrentBuffer;
+    // The frame of the last answer: no request is taken in it.
+    static int64_t answeredFrame;
 
     static VistelModal* Instance() { return s_instance.get(); }
     static void ShowModal(std::string txt, OnModalDelegate yesDelegate);
@@ -60,11 +65,15 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     // OnYes, OnNo (stored calls).
     bool OnMessage(std::string_view name, const MessageArg& arg) override;
 
 private:
     void Answer(bool yes);
+
+    // This dialog shows CurrentBuffer.
+    bool m_showing = false;
 };
 
 }  // namespace vistel
