@@ -24,8 +24,9 @@ bool UIGridControl::ShowGrid = false;
 
 namespace {
 
-// Rounds to the nearest whole number, halves to the even one.
-float RoundHalfEven(float v) { return std::nearbyint(v); }
+// Rounds to the nearest whole number, halves to the even one; a small negative value
+// gives 0, not −0 (which the log would print as "-0").
+float RoundHalfEven(float v) { return std::nearbyint(v) + 0.0f; }
 
 float Factor(float rate) { return std::clamp(Time::deltaTime() * rate, 0.0f, 1.0f); }
 
@@ -209,6 +210,10 @@ void UIGridControl::Drag(Vec2 position) {
 
 void UIGridControl::EndDrag(Vec2 position) {
     if (!CanDrag() || !drag) return;
+    Release();
+}
+
+void UIGridControl::Release() {
     drag = false;
     if (dragVertical) {
         UIGridColumn* column = CurrentColumn();
@@ -248,6 +253,9 @@ void UIGridControl::RoundRootPosition() {
 }
 
 void UIGridControl::LateUpdate() {
+    // The list closed (or a product began to load) under a running drag: its release is
+    // refused, so the grid would come back resting where the finger left it.
+    if (drag && !CanDrag()) Release();
     RoundRootPosition();
     if (!grid || columns.empty()) return;
     const int32_t count = int32_t(columns.size());

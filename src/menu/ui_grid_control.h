@@ -106,6 +106,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Ends the running drag: the offset it moved snaps to a whole column or tile.
+    void Release();
     void RoundRootPosition();
     void LimitColumnScroll();
     int32_t Wrap(int32_t n) const;

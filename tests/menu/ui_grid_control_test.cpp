@@ -182,6 +182,11 @@ TEST_F(GridTest, DragLogsNameTheDirection) {
     grid()->BeginDrag({540, 540});
     EXPECT_FALSE(grid()->dragVertical);
     EXPECT_TRUE(logs->Has("UIGridControl.BeginDrag HORISONTAL"));
+
+    // A short drag to the left snaps back to 0, written without a sign.
+    grid()->Drag({500, 540});
+    grid()->EndDrag({500, 540});
+    EXPECT_TRUE(logs->Has("UIGridControl.EndDrag 0 Horisontal #0"));
 }
 
 TEST_F(GridTest, ARealFingerDragGoesThroughThePointerEvents) {
