@@ -57,7 +57,10 @@ void VistelControl::OpenProductList() {
     for (Canvas* c : {compareCanvas.get(), twoDeeCanvas.get(), promoPanelCanvas.get()})
         if (c) c->SetEnabled(false);
     if (gridCanvas) gridCanvas->SetEnabled(true);
-    if (gridGroup) gridGroup->interactable = true;
+    if (gridGroup) {
+        gridGroup->interactable = true;
+        gridGroup->blocksRaycasts = true;
+    }
     UIGridControl::DragAllowed = true;
     UIGridControl::ShowGrid = true;
     if (gridControl) gridControl->DeselectPanel();
@@ -65,7 +68,13 @@ void VistelControl::OpenProductList() {
 }
 
 void VistelControl::CloseProductList() {
-    if (gridGroup) gridGroup->interactable = true;
+    // The shrunk grid sits in a corner of the product screen with its tiles faded out:
+    // nothing of it may take the taps meant for the buttons drawn under it (its column
+    // buttons and its full-screen drag area are clear, not gone).
+    if (gridGroup) {
+        gridGroup->interactable = true;
+        gridGroup->blocksRaycasts = false;
+    }
     UIGridControl::ShowGrid = false;
     UIGridControl::DragAllowed = false;
 }
