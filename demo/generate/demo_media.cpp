@@ -29,7 +29,7 @@ constexpr time_t kStamp = 1735689600;  // 2025-01-01 00:00:00 UTC
 // Colours of the catalogue.
 const Rgba kNight = Hex(0x10162b), kNavy = Hex(0x23315e), kSky = Hex(0x5b8def), kWarm = Hex(0xf2a65a),
            kCream = Hex(0xfff1d6), kTeal = Hex(0x1f7a7a), kMint = Hex(0x9be3c4), kWhite = Hex(0xffffff),
-           kGraphite = Hex(0x2b2d33), kRed = Hex(0xe05a47), kGreen = Hex(0x3fb37f);
+           kGraphite = Hex(0x2b2d33), kRed = Hex(0xe05a47), kGreen = Hex(0x3fb37f), kSalmon = Hex(0xff9a8a);
 
 void Speaker(Canvas& c, float cx, float cy, float s) {
     c.RoundedRect(cx - 0.22f * s, cy - 0.36f * s, cx + 0.22f * s, cy + 0.36f * s, 0.05f * s, kGraphite);
@@ -148,6 +148,40 @@ Canvas Icon(const std::function<void(Canvas&)>& draw) {
     return c;
 }
 
+// A feature icon: a pictogram on a transparent ground, kept within the middle 100 of its
+// 128 pixels.
+Canvas Pictogram(const std::function<void(Canvas&)>& draw) {
+    Canvas c(128, 128);
+    draw(c);
+    return c;
+}
+
+// A loudspeaker with three waves going out to the right.
+void Waves(Canvas& c, Rgba k) {
+    c.RoundedRect(18, 50, 34, 78, 3, k);
+    const float cone[8] = {32, 50, 54, 32, 54, 96, 32, 78};
+    c.Quad(cone, k);
+    for (int i = 0; i < 3; ++i) c.Arc(58, 64, 16 + 15 * float(i), 7, -0.8f, 0.8f, k);
+}
+
+void Sun(Canvas& c, Rgba k) {
+    c.Disc(64, 64, 19, k);
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) * 0.785398f;
+        c.Line(64 + 30 * std::cos(a), 64 + 30 * std::sin(a), 64 + 42 * std::cos(a), 64 + 42 * std::sin(a), 7, k);
+    }
+}
+
+// An outlined battery, two thirds full.
+void Battery(Canvas& c, Rgba outline, Rgba fill) {
+    c.Line(24, 42, 96, 42, 7, outline);
+    c.Line(24, 86, 96, 86, 7, outline);
+    c.Line(24, 42, 24, 86, 7, outline);
+    c.Line(96, 42, 96, 86, 7, outline);
+    c.RoundedRect(100, 54, 108, 74, 2, outline);
+    c.RoundedRect(33, 51, 74, 77, 3, fill);
+}
+
 struct Writer {
     std::string out;
     int failures = 0;
@@ -253,81 +287,61 @@ void WritePictures(Writer& w) {
     w.Jpeg("images/promo_lamp.jpg", Tile(Hex(0x6b4a2f), Hex(0x241810), [](Canvas& c) { Lamp(c, 256, 140, 300); },
                                        512, 256));
 
-    // Feature and technical-data icons (transparent corners).
-    w.Png("vistel.speaker/media/icon_speaker_sound.png", Icon([](Canvas& c) {
-        c.Disc(44, 64, 12, kNavy);
-        for (int i = 0; i < 3; ++i) c.Ring(44, 64, 24 + 14 * float(i), 5, Hex(0x23315e, 1 - 0.25f * float(i)));
+    // Feature icons: pictograms on a transparent ground. The mode button puts them on
+    // its own navy disc as they are, and tints the current mode's icon black on its
+    // orange dot, so they are drawn in light colours and read by their outline alone.
+    w.Png("vistel.speaker/media/icon_speaker_sound.png", Pictogram([](Canvas& c) { Waves(c, kWhite); }));
+    w.Png("vistel.speaker/media/icon_speaker_design.png", Pictogram([](Canvas& c) {
+        c.Disc(46, 50, 17, kRed);
+        c.Disc(82, 50, 17, kSky);
+        c.Disc(64, 82, 17, kGreen);
     }));
-    w.Png("vistel.speaker/media/icon_speaker_design.png", Icon([](Canvas& c) {
-        c.Disc(48, 50, 16, kRed);
-        c.Disc(80, 50, 16, kSky);
-        c.Disc(64, 80, 16, kGreen);
-    }));
-    w.Png("vistel.speaker/media/icon_battery.png", Icon([](Canvas& c) {
-        c.RoundedRect(30, 44, 92, 84, 8, kGraphite);
-        c.RoundedRect(92, 56, 100, 72, 2, kGraphite);
-        c.RoundedRect(36, 50, 74, 78, 4, kGreen);
-    }));
-    w.Png("vistel.lamp/media/icon_lamp_light.png", Icon([](Canvas& c) {
-        c.Disc(64, 64, 20, kWarm);
-        for (int i = 0; i < 8; ++i) {
-            const float a = float(i) * 0.785398f;
-            c.Line(64 + 30 * std::cos(a), 64 + 30 * std::sin(a), 64 + 44 * std::cos(a), 64 + 44 * std::sin(a), 6, kWarm);
-        }
-    }));
-    w.Png("vistel.lamp/media/icon_lamp_shade.png", Icon([](Canvas& c) {
-        const float shade[8] = {46, 34, 82, 34, 100, 78, 28, 78};
+    w.Png("vistel.speaker/media/icon_battery.png", Pictogram([](Canvas& c) { Battery(c, kWhite, kGreen); }));
+    w.Png("vistel.lamp/media/icon_lamp_light.png", Pictogram([](Canvas& c) { Sun(c, kWarm); }));
+    w.Png("vistel.lamp/media/icon_lamp_shade.png", Pictogram([](Canvas& c) {
+        const float shade[8] = {48, 28, 80, 28, 102, 76, 26, 76};
         c.Quad(shade, kWarm);
-        c.RoundedRect(60, 78, 68, 100, 2, kGraphite);
-        c.RoundedRect(44, 98, 84, 104, 3, kGraphite);
+        c.RoundedRect(60, 76, 68, 98, 2, kWhite);
+        c.RoundedRect(42, 96, 86, 104, 3, kWhite);
     }));
-    w.Png("vistel.home/media/icon_home_pair.png", Icon([](Canvas& c) {
-        c.RoundedRect(26, 40, 58, 96, 8, kNavy);
-        c.Disc(42, 76, 9, kSky);
-        const float shade[8] = {76, 40, 96, 40, 106, 66, 66, 66};
+    w.Png("vistel.home/media/icon_home_pair.png", Pictogram([](Canvas& c) {
+        c.RoundedRect(24, 40, 58, 98, 8, kWhite);
+        c.Disc(41, 78, 10, kNavy);
+        c.Disc(41, 54, 5, kNavy);
+        const float shade[8] = {76, 38, 98, 38, 108, 66, 66, 66};
         c.Quad(shade, kWarm);
-        c.RoundedRect(84, 66, 88, 96, 2, kGraphite);
+        c.RoundedRect(84, 66, 90, 98, 2, kWhite);
     }));
-    w.Png("vistel.home/media/icon_home_rooms.png", Icon([](Canvas& c) {
-        const float roof[8] = {64, 28, 64, 28, 100, 62, 28, 62};
-        c.Quad(roof, kTeal);
-        c.RoundedRect(38, 60, 90, 98, 4, kTeal);
-        c.RoundedRect(56, 74, 72, 98, 2, kWhite);
+    w.Png("vistel.home/media/icon_home_rooms.png", Pictogram([](Canvas& c) {
+        const float roof[8] = {64, 22, 64, 22, 106, 60, 22, 60};
+        c.Quad(roof, kMint);
+        c.RoundedRect(34, 58, 94, 102, 4, kMint);
+        c.RoundedRect(56, 74, 72, 102, 2, kNavy);
     }));
     // The further products' feature icons, from a few shapes: waves, bars, a sun, a
     // shield, a clock and a chain of dots.
     using Shape = void (*)(Canvas&, Rgba);
-    const Shape waves = [](Canvas& c, Rgba k) {
-        c.Disc(40, 64, 10, k);
-        for (int i = 0; i < 3; ++i) c.Ring(40, 64, 22 + 14 * float(i), 5, k);
-    };
     const Shape bars = [](Canvas& c, Rgba k) {
-        for (int i = 0; i < 4; ++i) c.RoundedRect(30 + 18 * float(i), 92 - 14 * float(i + 1), 42 + 18 * float(i), 96, 3, k);
-    };
-    const Shape sun = [](Canvas& c, Rgba k) {
-        c.Disc(64, 64, 18, k);
-        for (int i = 0; i < 8; ++i) {
-            const float a = float(i) * 0.785398f;
-            c.Line(64 + 28 * std::cos(a), 64 + 28 * std::sin(a), 64 + 42 * std::cos(a), 64 + 42 * std::sin(a), 6, k);
-        }
+        for (int i = 0; i < 4; ++i)
+            c.RoundedRect(28 + 20 * float(i), 98 - 16 * float(i + 1), 42 + 20 * float(i), 100, 3, k);
     };
     const Shape shield = [](Canvas& c, Rgba k) {
-        const float top[8] = {36, 30, 92, 30, 92, 66, 36, 66};
+        const float top[8] = {34, 26, 94, 26, 94, 64, 34, 64};
         c.Quad(top, k);
-        const float tip[8] = {36, 66, 92, 66, 64, 100, 64, 100};
+        const float tip[8] = {34, 64, 94, 64, 64, 104, 64, 104};
         c.Quad(tip, k);
     };
     const Shape clock = [](Canvas& c, Rgba k) {
-        c.Ring(64, 64, 36, 7, k);
-        c.Line(64, 64, 64, 40, 6, k);
-        c.Line(64, 64, 82, 72, 6, k);
+        c.Ring(64, 64, 38, 8, k);
+        c.Line(64, 64, 64, 40, 7, k);
+        c.Line(64, 64, 82, 74, 7, k);
     };
     const Shape chain = [](Canvas& c, Rgba k) {
-        c.Line(36, 64, 92, 64, 5, k);
-        c.Line(64, 36, 64, 92, 5, k);
-        c.Disc(64, 64, 12, k);
-        for (float x : {36.0f, 92.0f}) c.Disc(x, 64, 9, k);
-        for (float y : {36.0f, 92.0f}) c.Disc(64, y, 9, k);
+        c.Line(30, 64, 98, 64, 6, k);
+        c.Line(64, 30, 64, 98, 6, k);
+        c.Disc(64, 64, 14, k);
+        for (float x : {30.0f, 98.0f}) c.Disc(x, 64, 11, k);
+        for (float y : {30.0f, 98.0f}) c.Disc(64, y, 11, k);
     };
     struct FeatureIcon {
         const char* path;
@@ -335,31 +349,32 @@ void WritePictures(Writer& w) {
         Rgba color;
     };
     const FeatureIcon icons[] = {
-        {"vistel.soundbar/media/icon_soundbar_surround.png", waves, kNavy},
-        {"vistel.soundbar/media/icon_soundbar_voice.png", bars, kTeal},
-        {"vistel.subwoofer/media/icon_subwoofer_bass.png", waves, kRed},
-        {"vistel.subwoofer/media/icon_subwoofer_wireless.png", bars, kNavy},
-        {"vistel.headphones/media/icon_headphones_quiet.png", shield, kNavy},
-        {"vistel.headphones/media/icon_headphones_battery.png", clock, kGreen},
-        {"vistel.floorlamp/media/icon_floorlamp_dim.png", sun, kWarm},
+        {"vistel.soundbar/media/icon_soundbar_surround.png", Waves, kWhite},
+        {"vistel.soundbar/media/icon_soundbar_voice.png", bars, kMint},
+        {"vistel.subwoofer/media/icon_subwoofer_bass.png", Waves, kSalmon},
+        {"vistel.subwoofer/media/icon_subwoofer_wireless.png", bars, kWhite},
+        {"vistel.headphones/media/icon_headphones_quiet.png", shield, kWhite},
+        {"vistel.headphones/media/icon_headphones_battery.png", clock, kMint},
+        {"vistel.floorlamp/media/icon_floorlamp_dim.png", Sun, kWarm},
         {"vistel.floorlamp/media/icon_floorlamp_colour.png", bars, kWarm},
-        {"vistel.pendant/media/icon_pendant_glow.png", sun, kWarm},
-        {"vistel.pendant/media/icon_pendant_height.png", bars, kGraphite},
-        {"vistel.thermostat/media/icon_thermostat_schedule.png", clock, kNavy},
-        {"vistel.thermostat/media/icon_thermostat_savings.png", bars, kGreen},
-        {"vistel.purifier/media/icon_purifier_filter.png", shield, kTeal},
-        {"vistel.purifier/media/icon_purifier_silent.png", waves, kTeal},
-        {"vistel.camera/media/icon_camera_night.png", sun, kNavy},
-        {"vistel.camera/media/icon_camera_privacy.png", shield, kRed},
-        {"vistel.doorbell/media/icon_doorbell_visitors.png", waves, kSky},
+        {"vistel.pendant/media/icon_pendant_glow.png", Sun, kWarm},
+        {"vistel.pendant/media/icon_pendant_height.png", bars, kCream},
+        {"vistel.thermostat/media/icon_thermostat_schedule.png", clock, kWhite},
+        {"vistel.thermostat/media/icon_thermostat_savings.png", bars, kMint},
+        {"vistel.purifier/media/icon_purifier_filter.png", shield, kMint},
+        {"vistel.purifier/media/icon_purifier_silent.png", Waves, kMint},
+        {"vistel.camera/media/icon_camera_night.png", Sun, kSky},
+        {"vistel.camera/media/icon_camera_privacy.png", shield, kSalmon},
+        {"vistel.doorbell/media/icon_doorbell_visitors.png", Waves, kSky},
         {"vistel.doorbell/media/icon_doorbell_weather.png", shield, kSky},
-        {"vistel.hub/media/icon_hub_connect.png", chain, kNavy},
-        {"vistel.hub/media/icon_hub_routines.png", clock, kTeal},
-        {"vistel.kitchen/media/icon_kitchen_cooking.png", waves, kWarm},
-        {"vistel.kitchen/media/icon_kitchen_storage.png", bars, kGraphite},
+        {"vistel.hub/media/icon_hub_connect.png", chain, kWhite},
+        {"vistel.hub/media/icon_hub_routines.png", clock, kMint},
+        {"vistel.kitchen/media/icon_kitchen_cooking.png", Waves, kWarm},
+        {"vistel.kitchen/media/icon_kitchen_storage.png", bars, kCream},
     };
     for (const FeatureIcon& icon : icons)
-        w.Png(icon.path, Icon([&icon](Canvas& c) { icon.shape(c, icon.color); }));
+        w.Png(icon.path, Pictogram([&icon](Canvas& c) { icon.shape(c, icon.color); }));
+    // Ticks and crosses of the comparison tables, on a disc of their own.
     w.Png("images/compare_yes.png", Icon([](Canvas& c) {
         c.Line(38, 66, 56, 86, 12, kGreen);
         c.Line(56, 86, 92, 42, 12, kGreen);

@@ -76,6 +76,19 @@ void Canvas::Ring(float cx, float cy, float r, float t, Rgba color) {
           [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - t / 2; });
 }
 
+void Canvas::Arc(float cx, float cy, float r, float t, float a0, float a1, Rgba color) {
+    const float ex0 = cx + r * std::cos(a0), ey0 = cy + r * std::sin(a0);
+    const float ex1 = cx + r * std::cos(a1), ey1 = cy + r * std::sin(a1);
+    const float mid = (a0 + a1) / 2, half = (a1 - a0) / 2;
+    Shape(cx - r - t, cy - r - t, cx + r + t, cy + r + t, color, [=](float x, float y) {
+        // Within the arc's angles: the distance to the circle; beyond them: to the nearer end.
+        float off = std::atan2(y - cy, x - cx) - mid;
+        off = std::remainder(off, 6.28318531f);
+        if (std::fabs(off) <= half) return std::fabs(std::hypot(x - cx, y - cy) - r) - t / 2;
+        return std::min(std::hypot(x - ex0, y - ey0), std::hypot(x - ex1, y - ey1)) - t / 2;
+    });
+}
+
 void Canvas::RoundedRect(float x0, float y0, float x1, float y1, float corner, Rgba color) {
     const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2 - corner, hy = (y1 - y0) / 2 - corner;
     Shape(x0, y0, x1, y1, color, [=](float x, float y) {

@@ -27,6 +27,9 @@ public:
     void Glow(float cx, float cy, float radius, Rgba color);
     void Disc(float cx, float cy, float radius, Rgba color);
     void Ring(float cx, float cy, float radius, float thickness, Rgba color);
+    // A part of a ring with round ends, from angle a0 to a1 (radians, a0 < a1; 0 points
+    // along +x, positive angles turn towards +y, which is down the picture).
+    void Arc(float cx, float cy, float radius, float thickness, float a0, float a1, Rgba color);
     void RoundedRect(float x0, float y0, float x1, float y1, float corner, Rgba color);
     // A filled convex quadrilateral, corners in order.
     void Quad(const float (&xy)[8], Rgba color);

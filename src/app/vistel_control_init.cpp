@@ -12,6 +12,7 @@
 #include "platform/log/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "product/vistel_feature.h"
@@ -60,6 +61,9 @@ void VistelControl::InitProduct(const std::vector<Ref<VistelFeature>>& features)
                     if (auto* image = icon->gameObject()->GetComponent<Image>()) image->sprite = feature->Icon();
                 button->onClick.Add([this, featureMode] {
                     Log::Info("uiButton click : new mode #{0}", featureMode);
+                    // The pointer made the button the selection, whose tint would cover
+                    // the selected mode's colour; a touch screen has no focus to show.
+                    EventSystem::SetSelectedGameObject(nullptr);
                     SetMode(featureMode);
                 });
                 uiButtons.emplace_back(button);

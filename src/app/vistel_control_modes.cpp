@@ -167,7 +167,10 @@ void VistelControl::BuildSpecLists(const VistelFeature& feature) {
             continue;
         }
         Log::Info("Displaying specs {0} items", collection->specs.size());
-        if (specTemplates.empty()) continue;
+        if (specTemplates.empty()) {
+            Log::Error("Displaying specs FAILED : {0} has no row templates in the main scene.", pair.collection);
+            continue;
+        }
         for (const auto& spec : collection->specs) {
             const int last = static_cast<int>(specTemplates.size()) - 1;
             const int index = std::clamp(static_cast<int>(spec.templateIndex), 0, last);

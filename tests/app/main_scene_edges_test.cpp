@@ -140,6 +140,9 @@ float Shown(Object* o) {
 
 // The clean view hides the interface over the product: its headline and its mode
 // buttons go while it is on and come back when it is switched off again.
+const char* const kProductScreen[] = {"FeatureCanvas/Interface/Content/Headline",
+                                      "FeatureCanvas/Interface/Content/ModeButtons"};
+
 TEST_F(MainSceneEdges, TheCleanViewHidesTheProductScreen) {
     LoadMain();
     SetConfigReady(Config(kGridConfig));
@@ -147,7 +150,7 @@ TEST_F(MainSceneEdges, TheCleanViewHidesTheProductScreen) {
     ASSERT_NE(OpenProduct("p1", kSmallProduct), nullptr);
     Steps(120, k60);
     ASSERT_FALSE(VistelControl::HideUI);
-    for (const char* path : {"FeatureCanvas/Headline", "FeatureCanvas/ModeButtons"}) {
+    for (const char* path : kProductScreen) {
         SCOPED_TRACE(path);
         ASSERT_NE(Find(path), nullptr);
         EXPECT_GT(Shown(Find(path)), 0.99f) << "shown outside the clean view";
@@ -155,13 +158,13 @@ TEST_F(MainSceneEdges, TheCleanViewHidesTheProductScreen) {
     Control().ToggleHideUI();
     Steps(120, k60);
     ASSERT_TRUE(VistelControl::HideUI);
-    for (const char* path : {"FeatureCanvas/Headline", "FeatureCanvas/ModeButtons"}) {
+    for (const char* path : kProductScreen) {
         SCOPED_TRACE(path);
         EXPECT_LT(Shown(Find(path)), 0.01f) << "hidden in the clean view";
     }
     Control().ToggleHideUI();
     Steps(120, k60);
-    for (const char* path : {"FeatureCanvas/Headline", "FeatureCanvas/ModeButtons"}) {
+    for (const char* path : kProductScreen) {
         SCOPED_TRACE(path);
         EXPECT_GT(Shown(Find(path)), 0.99f) << "back after the clean view";
     }
@@ -234,6 +237,64 @@ TEST_F(MainSceneEdges, AnAnsweredQuestionLeavesTheDialogIdleForAFrame) {
     }
     EXPECT_EQ(VistelModal::Instance()->text->text, "second?");
     EXPECT_TRUE(idleSeen) << "the second question replaced the first in the frame of the answer";
+}
+
+// A product whose overview lists the collection "tech" under "Specs", and names an
+// unknown collection, a pair without a parent and one without a collection.
+const char* kWithSpecs = R"({"version": 1, "objects": [{
+  "name": "p1", "components": [{"type": "VistelProductControl", "fields": {
+     "productFeatures": [{"$ref": 20}], "attachRoot": {"$ref": 2}, "positionRoot": {"$ref": 3},
+     "scaleRoot": {"$ref": 4}, "rotationGroup": {"$ref": 5}, "rotationCenterGroup": {"$ref": 6}}}],
+  "children": [
+    {"name": "AttachRoot", "id": 2, "children": [{"name": "PositionRoot", "id": 3, "children": [
+      {"name": "ScaleRoot", "id": 4, "children": [{"name": "RotationGroup", "id": 5, "children": [
+        {"name": "RotationCenter", "id": 6}]}]}]}]},
+    {"name": "Overlays", "transform": {"type": "RectTransform", "fields": {}}, "components": [{"type": "Canvas"}],
+     "children": [{"name": "Specs", "id": 30, "transform": {"type": "RectTransform", "fields": {}}}]},
+    {"name": "Overview", "id": 20, "components": [{"type": "VistelFeature", "fields": {
+       "mode": 0, "headline": "Overview", "specParents": [
+         {"parent": {"$ref": 30}, "collection": "tech"}, {"parent": {"$ref": 30}, "collection": "unknown"},
+         {"collection": "tech"}, {"parent": {"$ref": 30}, "collection": ""}]}}]}]}]})";
+
+const char* kSpecConfig = R"({
+  "version": "4.1.2", "products": ["p1"], "languages": ["DE", "EN"],
+  "specs": [{"name": "tech", "specs": [{"template": 0}, {"template": 5}, {"template": -1}]}]
+})";
+
+// Each pair of a feature builds its rows from the main scene's templates (a template
+// number outside them takes the nearest one); what stands in the way is logged.
+TEST_F(MainSceneEdges, SpecListsAreBuiltUnderTheirParentsOrSayWhatIsMissing) {
+    LoadMain();
+    SetConfigReady(Config(kSpecConfig));
+    Steps(30, k60);
+    ASSERT_NE(OpenProduct("p1", kWithSpecs), nullptr);
+    Steps(2, k60);
+    Object* parent = Find("p1/Overlays/Specs");
+    ASSERT_NE(parent, nullptr);
+    auto rows = [&] {
+        std::vector<std::string> names;
+        for (const auto& child : parent->children()) names.push_back(child->name());
+        return names;
+    };
+
+    // The main scene has no row templates yet.
+    EXPECT_TRUE(logs->Has("Displaying specs 3 items"));
+    EXPECT_TRUE(logs->Has("Displaying specs FAILED : tech has no row templates in the main scene."));
+    EXPECT_TRUE(logs->Has("Displaying specs FAILED : unknown not found"));
+    EXPECT_TRUE(logs->Has("Displaying specs FAILED : tech has not rectTransform defined."));
+    EXPECT_EQ(logs->Count("Displaying specs collection tech"), 2) << "the pair without a collection is skipped";
+    EXPECT_TRUE(rows().empty());
+
+    Object* holder = Object::Create("RowTemplates");
+    holder->SetActive(false);
+    Control().specTemplates = {Object::Create("RowA", holder), Object::Create("RowB", holder)};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Control().SetModeNone();  // a full re-application replaces the rows
+        Steps(2, k60);
+        EXPECT_EQ(rows(), (std::vector<std::string>{"RowA", "RowB", "RowA"}));
+        EXPECT_EQ(Control().specInstances.size(), 3u);
+    }
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/demo_product_fixture.h"
 #include "app/vistel_control.h"
+#include "platform/core/object.h"
+#include "platform/log/log.h"
 #include "product/vistel_feature.h"
 #include "product/vistel_product_control.h"
 
@@ -49,8 +53,46 @@ TEST_F(MainScenePictures, EveryDemoProductSwitchesThroughItsModesInEveryLanguage
                 previous = std::move(picture);
             }
             for (size_t i = 1; i < headlines.size(); ++i) EXPECT_NE(headlines[i], headlines[i - 1]);
+
+            // The clean view: the product under the top bar only.
+            Control().ToggleHideUI();
+            Steps(60, k60);
+            RgbaImage clean = Picture(std::string(language) + "_" + product + "_clean");
+            EXPECT_GT(DifferentPixels(previous, clean), 2000u);
         }
     }
+}
+
+// Pixels of the picture within `tolerance` of the colour in every channel.
+size_t PixelsNear(const RgbaImage& image, int r, int g, int b, int tolerance = 40) {
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        n += std::abs(image.pixels[i] - r) <= tolerance && std::abs(image.pixels[i + 1] - g) <= tolerance &&
+             std::abs(image.pixels[i + 2] - b) <= tolerance;
+    return n;
+}
+
+// The on-screen log over a product: errors in red, warnings in yellow, the rest in
+// black, each drawn in its colour on the log's page.
+TEST_F(MainScenePictures, TheOnScreenLogDrawsEachKindInItsColour) {
+    ASSERT_NO_FATAL_FAILURE(Open("vistel.speaker", "EN"));
+    // Its canvas is off until someone switches it on.
+    Object* canvas = nullptr;
+    ForEachObject([&](Object& o) {
+        if (o.name() == "DebugCanvas") canvas = &o;
+    });
+    ASSERT_NE(canvas, nullptr);
+    canvas->SetActive(true);
+    for (int i = 0; i < 3; ++i) {
+        Log::Error("VistelAssetLoader list load failed : the server answered 503 Service Unavailable");
+        Log::Warning("ShowProductList: No exit while in loader... willLoadProduct True didLoadProduct False");
+        Log::Info("VistelProductControl state applied 2 (Design) after the fade-in delay of one second");
+    }
+    Steps(2, k60);
+    const RgbaImage picture = Picture("debug_log");
+    EXPECT_GT(PixelsNear(picture, 255, 0, 0), 2000u) << "red errors";
+    EXPECT_GT(PixelsNear(picture, 255, 255, 0), 2000u) << "yellow warnings";
+    EXPECT_GT(PixelsNear(picture, 0, 0, 0), 2000u) << "black messages";
 }
 
 }  // namespace

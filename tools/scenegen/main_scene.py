@@ -123,7 +123,7 @@ def mode_button_template(main):
                          "disabledColor": [0.78, 0.78, 0.78, 0.5], "colorMultiplier": 1, "fadeDuration": 0.1})
     circle = Obj("circle", box(0, 0, 124, 124))
     circle.comp("Image", sprite=sprite(SPRITE_CIRCLE), raycastTarget=False)
-    icon = Obj("icon", box(0, 0, 76, 76))
+    icon = Obj("icon", box(0, 0, 92, 92))
     icon.comp("Image", raycastTarget=False, preserveAspect=True)
     o.add(circle, icon)
     main.add_template(o)
@@ -218,7 +218,14 @@ def build_main():
     row.comp("HorizontalLayoutGroup", spacing=30, childAlignment=MIDDLE_CENTER_ANCHOR, childForceExpandWidth=False,
              childForceExpandHeight=False)
 
-    screen_canvas.add(find_root, scan_root, headline, back_root, row, back_list_root, clean_view)
+    # What the clean view hides: the feature's headline, its back button and the mode
+    # buttons. The top bar (back to the list, the AR switch, the clean-view toggle) and the
+    # placement hints stay.
+    ui_root, ui_content, _ = faded("Interface", stretch(), hidden=False)
+    ui_root.comp("HideUICanvasGroupFade")
+    ui_content.add(headline, back_root, row)
+
+    screen_canvas.add(find_root, scan_root, ui_root, back_list_root, clean_view)
     mode_template = mode_button_template(main)
     legal_template = legal_button_template(main, control)
 
@@ -270,7 +277,8 @@ def build_main():
                        rich=False)
     debug_text.find("Text")["fields"]["supportRichText"] = True
     debug_page = Obj("Page", stretch())
-    debug_page.comp("Image", color=[1, 1, 1, 0.8])
+    # A mid grey, on which the log's black, red and yellow lines all read.
+    debug_page.comp("Image", color=[0.55, 0.55, 0.55, 0.85])
     debug_canvas.add(debug_page.add(debug_text))
     main.add_root(debug_canvas)
     controller.comp("DebugOutput", debugText=ref(debug_text.find("Text")))

@@ -216,6 +216,21 @@ def tutorial(name, key, value, mode, delay):
     }
 
 
+def interface(overlays):
+    """The features' overlays under one fade that the clean view hides."""
+    fade_id, group_id = new_id(), new_id()
+    return {
+        "name": "Interface",
+        "transform": rect((0, 0), (1, 1), (0, 0), (0, 0)),
+        "components": [{"type": "CanvasGroupFade", "id": fade_id,
+                        "fields": {"m_group": {"$ref": group_id}, "duration": 0.35, "m_autoPlay": False}},
+                       {"type": "HideUICanvasGroupFade"}],
+        "children": [{"name": "Content", "transform": rect((0, 0), (1, 1), (0, 0), (0, 0)),
+                      "components": [{"type": "CanvasGroup", "id": group_id}],
+                      "children": overlays}],
+    }
+
+
 def body_of(document):
     """The authored body: the children of the rotation centre, the lights and the assets."""
     root = document["objects"][0]
@@ -289,7 +304,7 @@ def scene(name, controller, initial_scale, features, body, lights, assets, kept)
               "components": [{"type": "Canvas", "fields": {"sortingOrder": 1}},
                              {"type": "CanvasScaler", "fields": {"uiScaleMode": 1, "referenceResolution": [1080, 1920],
                                                                  "matchWidthOrHeight": 0.5}}],
-              "children": overlays}
+              "children": [interface(overlays)]}
     strip_ids(lights)
     root = {"name": name, "id": ids["root"], "components": [{"type": controller, "fields": control}],
             "children": [chain] + lights + [canvas, {"name": "Features", "children": feature_objects}]}
