@@ -150,6 +150,12 @@ void VistelControl::Fields(FieldVisitor& v) {
 bool VistelControl::IsCompareVisible() const { return compareCanvas && compareCanvas->enabled(); }
 bool VistelControl::IsLegalVisible() const { return legalCanvas && legalCanvas->enabled(); }
 
+bool VistelControl::IsOverlayVisible() const {
+    for (const Canvas* c : {promoPanelCanvas.get(), compareCanvas.get(), twoDeeCanvas.get()})
+        if (c && c->enabled()) return true;
+    return IsLegalVisible() || IsLangVisible();
+}
+
 // ---- class-wide properties
 
 namespace {

@@ -241,6 +241,9 @@ public:
     bool IsCompareVisible() const;
     bool IsLegalVisible() const;
     bool IsLangVisible() const { return langVisible; }
+    // A screen drawn over the product list is shown: the promotions, the comparison, the
+    // 2D information screen, the legal or the language screen.
+    bool IsOverlayVisible() const;
 
     // ---- drops fade
     Routine DoDropsFade(float fade, float duration);

@@ -3,6 +3,7 @@
 // screen's orientation, and the carousel dots of a product.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,37 @@ TEST_F(OverlayTest, PromotionsAndTheLegalScreen) {
         c.HideLegal();
         EXPECT_FALSE(c.IsLegalVisible());
         EXPECT_EQ(Screen::requestedOrientation(), before);
+    }
+}
+
+// Every screen drawn over the product list counts as covering it while it is shown
+// (what a run's "grid" stage waits out); the list itself closes them.
+TEST_F(OverlayTest, ScreensOverTheListCoverIt) {
+    VistelControl& c = Control();
+    SetConfigReady(Config(R"({"version": "4.1.2", "promos": [{"name": "spring", "promos": [{"template": 0}]}]})"));
+    const auto columns = Columns(R"([{"lines": [{"template": 0, "text": "x"}]}])");
+    struct Case {
+        const char* name;
+        std::function<void()> show, hide;
+    };
+    const Case cases[] = {
+        {"promotions", [&] { c.ShowPromoPanels("spring"); }, [&] { c.ShowProductList(); }},
+        {"comparison", [&] { c.ShowProductCompare(columns, "x"); }, [&] { c.ShowProductList(); }},
+        {"2D screen", [&] { c.ShowTwoDee(columns, "x"); }, [&] { c.ShowProductList(); }},
+        {"legal", [&] { c.ShowLegal(); }, [&] { c.HideLegal(); }},
+        {"language", [&] { c.ShowLang(); }, [&] { c.HideLang(); }},
+    };
+    c.ShowProductList();
+    Step();
+    EXPECT_FALSE(c.IsOverlayVisible());
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.show();
+        Step();
+        EXPECT_TRUE(c.IsOverlayVisible());
+        row.hide();
+        Step();
+        EXPECT_FALSE(c.IsOverlayVisible());
     }
 }
 

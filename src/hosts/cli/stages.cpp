@@ -67,11 +67,13 @@ const std::vector<Probe>& Probes() {
         {"welcome", true, [](const std::string&) { return Loader() && Shown(Loader()->welcomeCanvasFade.get()); }},
         {"main", true, [](const std::string&) { return MainShown(); }},
         // The grid is built and has grown to full size on its enabled canvas, in the main
-        // scene shown.
+        // scene shown, with no screen over it (the start promotions come up over the grid).
         {"grid", false,
          [](const std::string&) {
              auto* g = UIGridControl::Instance();
-             return MainShown() && g && g->FullyShown() && g->canvas && g->canvas->isActiveAndEnabled();
+             auto* control = VistelControl::Instance();
+             return MainShown() && g && g->FullyShown() && g->canvas && g->canvas->isActiveAndEnabled() &&
+                    control && !control->IsOverlayVisible();
          }},
         // The product's scene is loaded and attached, its mode buttons are built and its
         // first mode is applied.

@@ -9,7 +9,7 @@
 //   welcome       the welcome screen is shown
 //   main          the main scene is loaded, its controller has built the grid, and no
 //                 loader screen covers it
-//   grid          the product grid is built and shown full size
+//   grid          the product grid is built and shown full size, with no screen over it
 //   product:NAME  the product NAME is initialised: its mode buttons are built and the
 //                 first mode applied
 //   mode:N        mode N is applied and matched a feature
