@@ -411,7 +411,10 @@ TEST_F(VistelControlTest, RainFadesTheDropsInAndOut) {
     OpenP1();
     VistelControl& c = Control();
     c.SetMode(1);
-    EXPECT_GT(VistelControl::DropsFade(), -1);
+    EXPECT_EQ(VistelControl::DropsFade(), 0) << "the fade starts from the level it found";
+    Steps(4);
+    EXPECT_GT(VistelControl::DropsFade(), 0) << "and climbs over its three seconds";
+    EXPECT_LT(VistelControl::DropsFade(), 1);
     RunUntil([] { return VistelControl::DropsFade() == 1; }, 40);
     EXPECT_EQ(VistelControl::DropsFade(), 1) << "level 1 reached exactly";
     c.SetMode(2);
