@@ -103,7 +103,9 @@ TEST_F(ProductKill, AKillDuringAProductsDownloadsLeavesNothingThatCountsAsThere)
                 server->Always("/2/" + product + "/media/" + e.path().filename().string(), half);
     }
     const fs::path script = fs::path(tmp.path()) / "open.script";
-    std::ofstream(script) << "wait grid\nwait 1\ntap 540 560\nwait 120\n";
+    // The start promotions cover the grid until they are closed.
+    const std::string toGrid = "wait main\ntap PromoPanelCanvas/Page/Close\nwait grid\nwait 1\n";
+    std::ofstream(script) << toGrid << "tap 540 560\nwait 120\n";
     const fs::path firstErr = fs::path(tmp.path()) / "first.err";
     pid_t first = Spawn(Args({"--answer", "lang=EN,consent=no", "--script", script.string(), "--timeout", "150"}),
                         firstErr);
@@ -120,7 +122,7 @@ TEST_F(ProductKill, AKillDuringAProductsDownloadsLeavesNothingThatCountsAsThere)
 
     // Offline again: the tile of the product that was being fetched is not on the device.
     const fs::path again = fs::path(tmp.path()) / "again.script";
-    std::ofstream(again) << "wait grid\nwait 1\n";
+    std::ofstream(again) << toGrid;
     const fs::path secondErr = fs::path(tmp.path()) / "second.err";
     pid_t second = Spawn(Args({"--network", "offline", "--script", again.string(), "--timeout", "60"}), secondErr);
     EXPECT_EQ(Wait(second, 90), 0) << Slurp(secondErr);
