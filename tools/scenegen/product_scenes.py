@@ -5,8 +5,9 @@ Each product's body (meshes, materials, lights) is authored in its document unde
 demo/catalogue/scenes/<scene>/scenes/<scene>.scene; this script keeps that body and
 writes everything around it from the table below: the controller with its node chain
 and starting scale, one feature per mode with its icon, headline, offset and turning
-rule, a card that fades in with the feature and a badge that pops up after it. It also
-puts the features' headlines into the products' string files (four languages each).
+rule, a card that fades in with the feature and a badge that pops up after it, all
+under one fade that the clean view hides. It also puts the features' headlines into
+the products' string files (four languages each).
 
     tools/scenegen/product_scenes.py [demo/catalogue]
 
