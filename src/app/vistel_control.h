@@ -347,6 +347,9 @@ private:
     void BuildSpecLists(const VistelFeature& feature);
     // Shows the loader's cache screen while the AR session restarts in the placement mode.
     Routine ShowCacheAndReset();
+    // The placement reset buttons: shown at once while the AR rig places on a marker,
+    // hidden at once otherwise (floor placement, the 3D view).
+    void ShowPlacementReset();
     // The platform's deep-link event (the launch URL at once).
     void SubscribeDeepLinks();
     void UnsubscribeDeepLinks();

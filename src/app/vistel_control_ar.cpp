@@ -45,6 +45,8 @@ void VistelControl::BuildARCamera() {
         if (b) b->interactable = false;
     // 7. The room-scan hints.
     ToggleRoomScan(true);
+    // The way back from marker placement is offered again with the AR view.
+    ShowPlacementReset();
 }
 
 void VistelControl::SwitchARMarkerModeGround() {
@@ -73,10 +75,16 @@ Routine VistelControl::ShowCacheAndReset() {
     // 4. The loader screen goes.
     if (loader) loader->HideLoaderCache();
     // 5. The floor-reset buttons only in marker mode.
+    ShowPlacementReset();
+}
+
+void VistelControl::ShowPlacementReset() {
+    // A reset in the 3D view would restart AR tracking behind it.
+    const bool shown = !UseGroundPlane && isCameraInstanceAR && cameraInstance;
     for (auto& f : groundPlaneResetFades) {
         if (!f) continue;
-        if (UseGroundPlane) f->Hide();
-        else f->Show();
+        if (shown) f->Show();
+        else f->Hide();
     }
 }
 

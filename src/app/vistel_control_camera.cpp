@@ -28,6 +28,8 @@ void VistelControl::BuildDefaultCamera() {
     roomScanIntro = false;
     roomScanIntroTime = Time::time();
     ToggleRoomScan(false);
+    // The placement reset belongs to the AR view.
+    ShowPlacementReset();
 }
 
 void VistelControl::ToggleUseAR() {

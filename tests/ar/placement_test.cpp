@@ -214,6 +214,24 @@ TEST_F(Placement, MarkerPlacementShowsTheResetButtonsAndFloorPlacementHidesThem)
     EXPECT_TRUE(VistelControl::UseGroundPlane);
     EXPECT_TRUE(fade->Hidden());
     EXPECT_TRUE(rig.planes->enabled());
+    control->useAR = true;
+    control->ToggleUseAR();
+    control->ToggleUseAR();
+    EXPECT_TRUE(fade->Hidden()) << "floor placement keeps it hidden in the AR view";
+
+    control->SwitchARMarkerModeMarker();
+    Step(kFrame);
+    ASSERT_FALSE(fade->Hidden());
+    // The 3D view has nothing to place: the button goes with the AR rig and comes back
+    // with it while marker placement lasts.
+    control->useAR = true;
+    control->ToggleUseAR();
+    EXPECT_FALSE(VistelControl::IsCameraInstanceAR());
+    EXPECT_TRUE(fade->Hidden());
+    control->ToggleUseAR();
+    EXPECT_TRUE(VistelControl::IsCameraInstanceAR());
+    EXPECT_FALSE(fade->Hidden());
+    EXPECT_EQ(logs->Count("ARTrackingEnabler.StartImageOnly"), 3) << "two switches and the new AR rig";
 }
 
 TEST_F(Placement, TheGroundPlaneElementSwitchesTheRoomScanHintWithItsObject) {
