@@ -12,7 +12,7 @@ import main_help
 import main_overlays
 import scenefiles
 from scenelib import (ACCENT, BOLD, CREAM, DIM, FILES, INK, MUTED, PAPER, UPPER_CENTER, Obj, box, button, call,
-                      canvas, label, ref, screen, stretch, top_band)
+                      canvas, label, pill, ref, screen, stretch, top_band)
 
 # The 3D view's backdrop and the floor under the product.
 BACKDROP = [0.835, 0.855, 0.882, 1]
@@ -78,13 +78,6 @@ class MainScene:
 
 def sprite(path):
     return {"$asset": path}
-
-
-def pill(width, height):
-    """A rounded rectangle drawn at its size on the 1080-pixel-wide reference screen."""
-    path = "sprites/pill_%dx%d.png" % (width, height)
-    FILES[path] = scenefiles.rounded_rect_sprite(width, height, min(height // 2, 48))
-    return sprite(path)
 
 
 def pill_button(name, rect, text, key, calls, fill=PAPER, text_color=INK, size=38):

@@ -19,7 +19,7 @@ import sys
 import main_scene
 import scenelib
 from scenelib import (ACCENT, CREAM, DIM, INK, MIDDLE_LEFT, MUTED, NAVY, NAVY_LIGHT, PAPER, UPPER_CENTER, Obj, box,
-                      button, call, canvas, input_field, label, ref, screen, stretch, top_band)
+                      button, call, canvas, input_field, label, pill, ref, screen, stretch, top_band)
 
 
 # The start-up scene's own texts in every language, by their German text. These screens run
@@ -92,19 +92,22 @@ def build_startup():
     # Active from the start: the prompt is not among the screens the loader switches on.
     prompt_root, prompt = screen("PasswordPrompt", DIM, active=True)
     panel = Obj("Panel", box(0, 80, 900, 900))
-    panel.comp("Image", color=PAPER)
+    panel.comp("Image", color=PAPER, sprite=pill(900, 900))
     headline = label("Headline", top_band(70, 150, margin=70), "Gib dein Benutzername und Passwort ein.", 44, INK,
                      bold=True)
     name_label = label("NameLabel", top_band(250, 56, margin=70), "Benutzername", 34, MUTED, key="app.username",
                        align=MIDDLE_LEFT)
-    name_input = input_field("NameInput", top_band(310, 110, margin=70), "Benutzername", "app.username")
+    name_input = input_field("NameInput", top_band(310, 110, margin=70), "Benutzername", "app.username",
+                             parent_width=900)
     pass_label = label("PassLabel", top_band(460, 56, margin=70), "Passwort", 34, MUTED, key="app.password",
                        align=MIDDLE_LEFT)
-    pass_input = input_field("PassInput", top_band(520, 110, margin=70), "Passwort", "app.password", password=True)
+    pass_input = input_field("PassInput", top_band(520, 110, margin=70), "Passwort", "app.password", password=True,
+                             parent_width=900)
     modal = prompt_root.comp("VistelPasswordModal", fade=ref(prompt_root.find("CanvasGroupFade")),
                              headline=ref(headline.find("Text")), defaultColor=INK, errorColor=[0.784, 0.196, 0.165, 1],
                              nameInput=ref(name_input.find("InputField")), passInput=ref(pass_input.find("InputField")))
-    ok = button("ContinueButton", top_band(700, 120, margin=70), "Weiter", "app.continue", [call(modal, "OnContinue")])
+    ok = button("ContinueButton", top_band(700, 120, margin=70), "Weiter", "app.continue", [call(modal, "OnContinue")],
+                parent_width=900)
     panel.add(headline, name_label, name_input, pass_label, pass_input, ok)
     prompt.add(panel)
 
@@ -120,18 +123,16 @@ def build_startup():
     lang_init.add(label("Headline", top_band(360, 140), "Wähle deine Sprache", 60, CREAM, key="lang.headline",
                         bold=True))
     for i, (code, text, key) in enumerate(languages):
-        b = button("Language" + code, top_band(620 + i * 170, 130, margin=160), text, key, [], filled=False,
+        b = button("Language" + code, top_band(620 + i * 170, 130, margin=160), text, key, [], fill=PAPER,
                    text_color=INK)
-        b.find("Image")["fields"]["color"] = PAPER
         chooser = b.comp("VistelLanguageButtonInit", language=code)
         b.find("Button")["fields"]["onClick"] = [call(chooser, "OnSelectLang")]
         lang_init.add(b)
 
     lang_edit.add(label("Headline", top_band(360, 140), "Sprache", 60, CREAM, key="menu.language", bold=True))
     for i, (code, text, key) in enumerate(languages):
-        b = button("Language" + code, top_band(620 + i * 170, 130, margin=160), text, key, [], filled=False,
+        b = button("Language" + code, top_band(620 + i * 170, 130, margin=160), text, key, [], fill=PAPER,
                    text_color=INK)
-        b.find("Image")["fields"]["color"] = PAPER
         chooser = b.comp("VistelLanguageButtonPref", language=code, button=ref(b.find("Button")), colorOn=ACCENT,
                          colorOff=PAPER)
         b.find("Button")["fields"]["onClick"] = [call(chooser, "OnSelectLang")]
@@ -177,9 +178,9 @@ def build_startup():
                      filled=False)
     first_time.add(accept, decline)
     toggle_obj = Obj("ConsentToggle", top_band(1100, 110, margin=120))
-    toggle_bg = toggle_obj.comp("Image", color=NAVY_LIGHT)
+    toggle_bg = toggle_obj.comp("Image", color=NAVY_LIGHT, sprite=pill(840, 110))
     check = Obj("Check", box(-360, 0, 70, 70))
-    check_image = check.comp("Image", color=ACCENT)
+    check_image = check.comp("Image", color=ACCENT, sprite=pill(70, 70, radius=18))
     caption = label("Caption", stretch(left=140, right=20), "Press to opt out.", 34, CREAM, align=MIDDLE_LEFT)
     toggle_obj.add(check, caption)
     toggle = toggle_obj.comp("Toggle", targetGraphic=ref(toggle_bg), graphic=ref(check_image))

@@ -1,6 +1,8 @@
 """The building blocks of the built-in scene documents: colours, objects and components,
 rectangles, labels, buttons and screens, shared by every scene's module."""
 
+import scenefiles
+
 # The demo catalogue's colours.
 NAVY = [0.059, 0.106, 0.176, 1]       # screens' background
 NAVY_LIGHT = [0.118, 0.184, 0.278, 1]
@@ -98,6 +100,30 @@ def label(name, rect, text, size, color, key=None, align=MIDDLE_CENTER, bold=Fal
     return o
 
 
+REFERENCE_WIDTH = 1080
+
+
+def size_in(rect, parent_width=REFERENCE_WIDTH):
+    """The size in reference pixels of a rectangle laid in a parent parent_width wide: a
+    box has its own, a band takes the parent's width less its margins."""
+    w, h = rect["sizeDelta"]
+    if rect["anchorMin"][0] != rect["anchorMax"][0]:
+        w += parent_width * (rect["anchorMax"][0] - rect["anchorMin"][0])
+    return int(w), int(h)
+
+
+def pill(width, height, radius=None):
+    """A white rounded rectangle drawn at its size on the 1080-pixel-wide reference screen:
+    by default the round-ended pill of every button (corners of at most 48 pixels)."""
+    if radius is None:
+        radius = min(height // 2, 48)
+        path = "sprites/pill_%dx%d.png" % (width, height)
+    else:
+        path = "sprites/round_%dx%d_%d.png" % (width, height, radius)
+    FILES[path] = scenefiles.rounded_rect_sprite(width, height, radius)
+    return {"$asset": path}
+
+
 def call(target, method, arg=None):
     c = {"target": ref(target), "method": method}
     if isinstance(arg, bool):
@@ -105,10 +131,14 @@ def call(target, method, arg=None):
     return c
 
 
-def button(name, rect, text, key, calls, filled=True, text_color=None):
+def button(name, rect, text, key, calls, filled=True, text_color=None, fill=None, parent_width=REFERENCE_WIDTH):
+    """A button with its label: filled, an orange pill; with fill, a pill of that colour
+    (the label in text_color, not bold); else a bare label, a link."""
     o = Obj(name, rect)
-    bg = ACCENT if filled else CLEAR
+    bg = fill or (ACCENT if filled else CLEAR)
     image = o.comp("Image", color=bg)
+    if filled or fill:
+        image["fields"]["sprite"] = pill(*size_in(rect, parent_width))
     o.comp("Button", targetGraphic=ref(image), onClick=calls,
            colors={"normalColor": [1, 1, 1, 1], "highlightedColor": [0.96, 0.96, 0.96, 1],
                    "pressedColor": [0.82, 0.82, 0.82, 1], "selectedColor": [1, 1, 1, 1],
@@ -118,9 +148,9 @@ def button(name, rect, text, key, calls, filled=True, text_color=None):
     return o
 
 
-def input_field(name, rect, placeholder_text, placeholder_key, password=False):
+def input_field(name, rect, placeholder_text, placeholder_key, password=False, parent_width=REFERENCE_WIDTH):
     o = Obj(name, rect)
-    image = o.comp("Image", color=FIELD)
+    image = o.comp("Image", color=FIELD, sprite=pill(*size_in(rect, parent_width), radius=18))
     text = label("Text", stretch(left=32, right=32), "", 42, INK, align=MIDDLE_LEFT)
     hint = label("Placeholder", stretch(left=32, right=32), placeholder_text, 42, MUTED, key=placeholder_key,
                  align=MIDDLE_LEFT)
