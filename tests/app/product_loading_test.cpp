@@ -114,6 +114,13 @@ protected:
             if (f->PrefsNeedSaving) return false;
         return !VistelAssetLoader::LoadingAssetsFolder();
     }
+    // Switches the network off. The downloads the grid started before (its tile pictures)
+    // may still finish and reach the server; they end first, so that a request counted
+    // from here on is one started without a network.
+    void GoOffline() {
+        Network::SetReachability(NetworkReachability::NotReachable);
+        ASSERT_TRUE(RunUntil([] { return VistelDataFile::RunningDownloads() == 0; })) << Tail();
+    }
     // The feature buttons of the first row, in order.
     static int ModeButtonCount() {
         int n = 0;
@@ -320,7 +327,7 @@ TEST_F(ProductLoading, OfflineAProductOpensFromTheDeviceOrEndsInTheListWithTheOf
     ASSERT_TRUE(help->offlineFade);
     CanvasGroupFade* badge = VistelControl::ProductButtons.at(lamp)->content->downloadInfo.get();
     ASSERT_NE(badge, nullptr);
-    Network::SetReachability(NetworkReachability::NotReachable);
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
 
     // Neither its folder nor its archive on the device, opened as a link or a promotion
     // opens it (a tile's tap plays the notice without trying).
@@ -354,7 +361,7 @@ TEST_F(ProductLoading, OfflineAProductOpensFromTheDeviceOrEndsInTheListWithTheOf
     ASSERT_TRUE(Open("vistel.speaker")) << Tail();
     ASSERT_TRUE(RunUntil(Settled));
     Control().ShowProductList();
-    Network::SetReachability(NetworkReachability::NotReachable);
+    ASSERT_NO_FATAL_FAILURE(GoOffline());
     auto icon = VistelAssetLoader::Assets->GetDataFile("icon_lamp_light.png");
     ASSERT_NE(icon, nullptr);
     ASSERT_TRUE(std::filesystem::remove(icon->LocalFilename()));
