@@ -34,6 +34,7 @@
 #include "product/vistel_product_control.h"
 #include "ui/canvas_group_fade.h"
 #include "tools/demo_fixture.h"
+#include "tools/pack_outcome.h"
 
 namespace vistel::test {
 namespace {
@@ -57,7 +58,7 @@ protected:
         options.src = src.path();
         options.out = out.path();
         options.sync = false;
-        ASSERT_EQ(pack::Packer::Pack(options).status, pack::PackResult::Status::Packed);
+        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
         server.reset();
         devserver::Options served;
         served.root = out.path();

@@ -7,6 +7,7 @@
 #include "pack/packer.h"
 #include "platform/json/json_reader.h"
 #include "tools/content_fixture.h"
+#include "tools/pack_outcome.h"
 
 namespace vistel::test {
 namespace {
@@ -18,7 +19,7 @@ TEST(AssetListReadTest, TheApplicationReadsWhatThePackWrote) {
     options.src = src.path();
     options.out = out.path();
     options.sync = false;
-    ASSERT_EQ(pack::Packer::Pack(options).status, pack::PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
 
     VistelDataList list;
     auto read = ReadJsonInto(ReadFile(out / "2/AR_media_uploads.json"), list);

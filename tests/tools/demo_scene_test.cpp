@@ -20,6 +20,7 @@
 #include "platform/scene/scene_archive.h"
 #include "support/engine_fixture.h"
 #include "tools/demo_fixture.h"
+#include "tools/pack_outcome.h"
 #include "tools/server_process.h"
 
 namespace vistel::test {
@@ -35,7 +36,7 @@ protected:
         options.src = src.path();
         options.out = out.path();
         options.sync = false;
-        ASSERT_EQ(pack::Packer::Pack(options).status, pack::PackResult::Status::Packed);
+        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
         WriteFile(tmp / "password", kDemoUser.password + "\n");
         ASSERT_TRUE(server.Start({Program("vistel-serve"), "--root", out.path(), "--tls-dir", tmp / "tls", "--user",
                                   kDemoUser.user, "--password-file", tmp / "password", "--quiet"},

@@ -20,6 +20,7 @@
 #include "platform/media/image_decode.h"
 #include "support/log_capture.h"
 #include "tools/demo_fixture.h"
+#include "tools/pack_outcome.h"
 
 namespace vistel::test {
 namespace {
@@ -51,7 +52,7 @@ protected:
         options.out = out.path();
         options.sync = false;
         result = pack::Packer::Pack(options);
-        ASSERT_EQ(result.status, pack::PackResult::Status::Packed);
+        ASSERT_TRUE(Packed(result));
         const std::string listText = ReadFile(out / "2/AR_media_uploads.json");
         auto read = ReadJsonInto(listText, list);
         ASSERT_TRUE(read) << read.error();

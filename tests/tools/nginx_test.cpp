@@ -14,6 +14,7 @@
 #include "pack/packer.h"
 #include "platform/net/http_client.h"
 #include "tools/content_fixture.h"
+#include "tools/pack_outcome.h"
 #include "tools/server_process.h"
 
 namespace vistel::test {
@@ -76,7 +77,7 @@ protected:
         options.src = src.path();
         options.out = out.path();
         options.sync = false;
-        ASSERT_EQ(pack::Packer::Pack(options).status, pack::PackResult::Status::Packed);
+        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
         auto tls = devserver::MakeTlsFiles(prefix / "tls");
         ASSERT_TRUE(tls) << tls.error();
         HttpClient::SetCaFile(tls->caCert);

@@ -8,6 +8,7 @@
 
 #include "pack/packer.h"
 #include "tools/content_fixture.h"
+#include "tools/pack_outcome.h"
 
 namespace vistel::test {
 namespace {
@@ -43,7 +44,7 @@ TEST(PackTest, WritesEveryFileAndAnExactAssetList) {
     TempDir src, out;
     WriteFixture(src);
     const PackResult result = PackQuietly(src.path(), out.path());
-    ASSERT_EQ(result.status, PackResult::Status::Packed) << Joined(result.problems);
+    ASSERT_TRUE(Packed(result));
 
     // Checksums are zlib's CRC32 ("123456789" is the standard check value 0xCBF43926);
     // slugs are pinned because devices keep their cache stamps under them.
@@ -114,7 +115,7 @@ TEST(PackTest, WritesEveryFileAndAnExactAssetList) {
 TEST(PackTest, ArchiveHoldsTheSceneFolderInNameOrderWithFixedStamps) {
     TempDir src, out;
     WriteFixture(src);
-    ASSERT_EQ(PackQuietly(src.path(), out.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), out.path())));
 
     int err = 0;
     zip_t* za = zip_open((out / "2/assetbundles/Android/prod_a").c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
@@ -150,27 +151,27 @@ TEST(PackTest, PackingTwiceGivesTheSameBytes) {
         WriteFile(src / ("scenes/" + std::string(scene) + "/scenes/" + scene + ".scene"), R"({"version":1,"objects":[]})");
         WriteFile(src / ("scenes/" + std::string(scene) + "/meshes/m.glb"), std::string(200000, 'g'));
     }
-    ASSERT_EQ(PackQuietly(src.path(), first.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), first.path())));
     const auto before = ReadTree(first / "2");
 
     // The scene files' own stamps never reach the archive.
     for (const char* rel : {"scenes/prod.a/scenes/prod.a.scene", "scenes/prod.a/meshes/body.glb"}) {
         SetMtime(src / rel, 1234567890);
     }
-    ASSERT_EQ(PackQuietly(src.path(), second.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), second.path())));
     EXPECT_EQ(ReadTree(second / "2"), before);
     // Packing over an existing tree as well.
-    ASSERT_EQ(PackQuietly(src.path(), first.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), first.path())));
     EXPECT_EQ(ReadTree(first / "2"), before);
 }
 
 TEST(PackTest, ChangedSourceChangesOnlyItsOwnEntry) {
     TempDir src, out;
     WriteFixture(src);
-    ASSERT_EQ(PackQuietly(src.path(), out.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), out.path())));
     const std::string before = ReadFile(out / "2/AR_media_uploads.json");
     WriteFile(src / "images/tile.png", "12345678X", 1700000099);
-    ASSERT_EQ(PackQuietly(src.path(), out.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), out.path())));
     const std::string after = ReadFile(out / "2/AR_media_uploads.json");
     EXPECT_EQ(ReadFile(out / "2/images/tile.png"), "12345678X");
     EXPECT_NE(after.find("\"updated_at\": 1700000099"), std::string::npos);
@@ -185,11 +186,11 @@ TEST(PackTest, NewPackReplacesTheOldTreeWhole) {
     TempDir src, out;
     WriteFixture(src);
     WriteFile(src / "images/old.png", "old");
-    ASSERT_EQ(PackQuietly(src.path(), out.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), out.path())));
     ASSERT_TRUE(fs::exists(out / "2/images/old.png"));
     fs::remove(src / "images/old.png");
     fs::remove_all(src / "scenes");
-    ASSERT_EQ(PackQuietly(src.path(), out.path()).status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(PackQuietly(src.path(), out.path())));
     EXPECT_FALSE(fs::exists(out / "2/images/old.png"));
     EXPECT_FALSE(fs::exists(out / "2/assetbundles"));
     // Nothing of the staging is left next to the served tree.
@@ -208,7 +209,7 @@ TEST(PackTest, FollowsSymbolicLinksThatStayInside) {
     WriteFile(src / ".library/wood.png", "wood");  // hidden itself, served through the link
     fs::create_directory_symlink(".library", src / "textures");
     const PackResult result = PackQuietly(src.path(), out.path());
-    ASSERT_EQ(result.status, PackResult::Status::Packed) << Joined(result.problems);
+    ASSERT_TRUE(Packed(result));
     EXPECT_EQ(ReadFile(out / "2/shared/logo.png"), "logo");
     EXPECT_FALSE(fs::is_symlink(out / "2/shared/logo.png"));
     EXPECT_EQ(ReadFile(out / "2/textures/wood.png"), "wood");
@@ -345,7 +346,7 @@ TEST(PackTest, WarnsAboutConfigurationTooDeepToBeFetchedAtStart) {
     WriteFixture(src);
     WriteFile(src / "prod.a/more/strings_prod.a.json", "{}");
     const PackResult result = PackQuietly(src.path(), out.path());
-    ASSERT_EQ(result.status, PackResult::Status::Packed);
+    ASSERT_TRUE(Packed(result));
     EXPECT_NE(Joined(result.warnings).find("prod.a/more/strings_prod.a.json: configuration files deeper"),
               std::string::npos);
 }
@@ -364,7 +365,7 @@ TEST(PackTest, WarnsAboutNamesTheDocumentsGetWrong) {
               R"({"version": 1, "objects": [{"components": [{"type": "VistelFeature",
                  "fields": {"iconFilename": "icon.png"}}]}]})");
     const PackResult result = PackQuietly(src.path(), out.path());
-    ASSERT_EQ(result.status, PackResult::Status::Packed) << Joined(result.problems);
+    ASSERT_TRUE(Packed(result));
     EXPECT_EQ(Joined(result.warnings),
               "config_vistel.json: names compare.png, which is not in the content folder\n"
               "prod.a/config_prod.a.json: names missing.jpg, which is not in the content folder\n"
@@ -384,7 +385,7 @@ TEST(PackTest, WarnsAboutAByteOrderMarkAndReadsPastIt) {
         {"type": 0, "product": {"scene": "prod.a"}}]}]}})");
     WriteFile(src / "scenes/prod.a/scenes/prod.a.scene", bom + R"({"version":1,"objects":[]})");
     const PackResult result = PackQuietly(src.path(), out.path());
-    ASSERT_EQ(result.status, PackResult::Status::Packed) << Joined(result.problems);
+    ASSERT_TRUE(Packed(result));
     EXPECT_EQ(Joined(result.warnings),
               "config_vistel.json: starts with a UTF-8 byte-order mark, which the application skips\n"
               "scenes/prod.a/scenes/prod.a.scene: starts with a UTF-8 byte-order mark, which the application "

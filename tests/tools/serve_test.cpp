@@ -10,6 +10,7 @@
 #include "platform/net/http_client.h"
 #include "serve/fault_rules.h"
 #include "tools/content_fixture.h"
+#include "tools/pack_outcome.h"
 #include "tools/server_process.h"
 
 namespace vistel::test {
@@ -30,7 +31,7 @@ protected:
         options.src = src.path();
         options.out = out.path();
         options.sync = false;
-        ASSERT_EQ(pack::Packer::Pack(options).status, pack::PackResult::Status::Packed);
+        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
         WriteFile(tmp / "password", "s3cret pass\n");
         ::chmod((tmp / "password").c_str(), 0600);
     }

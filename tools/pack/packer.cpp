@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "pack/asset_list_json.h"
@@ -37,6 +38,21 @@ constexpr const char* kOldPrefix = ".2.old-";
 constexpr const char* kLockName = ".vistel-pack.lock";
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Writes all of `bytes`; on false errno says why (a short write is followed by the one
+// that names the cause, such as a full disk).
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
 
 bool Inside(const std::string& path, const std::string& folder) {
     return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
@@ -300,8 +316,7 @@ PackResult Packer::Pack(const PackOptions& options) {
     const std::string listText = WriteAssetList(list);
     {
         Fd fd(::open((staging + "/" + kAssetListName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (fd.get() < 0 || ::write(fd.get(), listText.data(), listText.size()) != ssize_t(listText.size()) ||
-            !fd.Close()) {
+        if (fd.get() < 0 || !WriteAll(fd.get(), listText) || !fd.Close()) {
             return fail(Errno("cannot write the asset list"));
         }
     }

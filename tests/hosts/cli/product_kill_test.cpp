@@ -21,6 +21,7 @@
 #include "devserver/dev_server.h"
 #include "pack/packer.h"
 #include "tools/demo_fixture.h"
+#include "tools/pack_outcome.h"
 
 namespace vistel::test {
 namespace {
@@ -40,7 +41,7 @@ protected:
         options.src = src.path();
         options.out = out.path();
         options.sync = false;
-        ASSERT_EQ(pack::Packer::Pack(options).status, pack::PackResult::Status::Packed);
+        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
         devserver::Options served;
         served.root = out.path();
         auto started = devserver::DevServer::Start(served);
