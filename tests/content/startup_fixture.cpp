@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "app/application_statics.h"
@@ -149,8 +150,9 @@ bool StartupTest::RunUntil(const std::function<bool()>& cond, double seconds) {
 }
 
 void StartupTest::RunFor(double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) Frame();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto frames = static_cast<long>(std::ceil(seconds * 60));
+    for (long n = 0; n < frames || std::chrono::steady_clock::now() < until; ++n) Frame();
 }
 
 void StartupTest::Tap(const Object* o) {

@@ -48,7 +48,8 @@ protected:
     void Frame();
     // Frames until cond() holds; false once `seconds` of wall time have passed.
     bool RunUntil(const std::function<bool()>& cond, double seconds = 15);
-    // Frames for this long of wall time.
+    // Frames for at least this long of engine time (1/60 s each) and of wall time: what
+    // needs frames gets them however slow the machine is, and the threads get the time.
     void RunFor(double seconds);
     // Taps the centre of the object and runs the frames that deliver the tap.
     void Tap(const Object* o);

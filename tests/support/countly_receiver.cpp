@@ -1,6 +1,9 @@
 #include "support/countly_receiver.h"
 
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -94,6 +97,7 @@ Result<std::unique_ptr<CountlyReceiver>> CountlyReceiver::Start() {
 
 CountlyReceiver::~CountlyReceiver() {
     Stop();
+    ReleasePort();
     std::error_code ec;
     if (!m_tlsDir.empty()) std::filesystem::remove_all(m_tlsDir, ec);
 }
@@ -114,6 +118,7 @@ Result<void> CountlyReceiver::Listen(int port) {
     };
     auto server = devserver::DevServer::Start(std::move(options));
     if (!server) return Fail(server.error());
+    ReleasePort();
     m_server = std::move(*server);
     m_server->Put(kPath, kSuccess);
     m_port = m_server->port();
@@ -171,8 +176,35 @@ void CountlyReceiver::Recover() {
 }
 
 void CountlyReceiver::Stop() {
-    if (m_server) m_server->Stop();
+    if (!m_server) return;
+    // Bound beside the listening socket before that one closes (both share the port as
+    // the server's own sockets allow), so the port is never free in between.
+    HoldPort();
+    m_server->Stop();
     m_server.reset();
+}
+
+void CountlyReceiver::HoldPort() {
+    if (m_portHold >= 0) return;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(m_port));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_portHold = fd;
+}
+
+void CountlyReceiver::ReleasePort() {
+    if (m_portHold >= 0) ::close(m_portHold);
+    m_portHold = -1;
 }
 
 Result<void> CountlyReceiver::Restart() {

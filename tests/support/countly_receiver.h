@@ -65,7 +65,8 @@ public:
     void Stall(int delayMs);
     void Recover();
 
-    // Unreachable: nothing listens on the port any more.
+    // Unreachable: nothing listens on the port any more (a connection is refused). The port
+    // stays taken, so that no other program on the machine gets it before Restart.
     void Stop();
     // Listens again, on the same port with the same certificate; the record is kept.
     Result<void> Restart();
@@ -73,6 +74,8 @@ public:
 private:
     CountlyReceiver() = default;
     Result<void> Listen(int port);
+    void HoldPort();
+    void ReleasePort();
 
     struct State;
     std::shared_ptr<State> m_state;
@@ -80,6 +83,7 @@ private:
     std::string m_tlsDir;
     std::string m_caFile;
     int m_port = 0;
+    int m_portHold = -1;  // a socket bound to the port, not listening, while stopped
 };
 
 }  // namespace vistel::test
