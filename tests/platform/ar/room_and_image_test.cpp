@@ -113,14 +113,17 @@ TEST_F(RoomFiles, BadRoomsFailWithAReason) {
 }
 
 // In a death-test child: loads the room under a 512 MiB address-space limit and a 3 s
-// alarm; exits 0 when the load failed with a reason, 1 when it succeeded.
-[[noreturn]] void LoadLimited(const std::string& path) {
+// alarm; exits 0 when the load failed with a reason, 1 when it succeeded. The child's own
+// fixture folder goes first, as its destructor never runs.
+[[noreturn]] void LoadLimited(const std::string& path, const fs::path& childFolder) {
     rlimit as{};
     as.rlim_cur = as.rlim_max = 512ull << 20;
     ::setrlimit(RLIMIT_AS, &as);
     ::alarm(3);
-    auto room = SimRoom::Load(path);
-    std::_Exit(room ? 1 : 0);
+    const bool loaded = bool(SimRoom::Load(path));
+    std::error_code ec;
+    fs::remove_all(childFolder, ec);
+    std::_Exit(loaded ? 1 : 0);
 }
 
 // A room, or a picture it names, that is a device or a pipe rather than a file fails with a
@@ -143,7 +146,7 @@ TEST_F(RoomFiles, RoomsAndPicturesThatAreNoRegularFilesFailAtOnce) {
         {"PictureIsAPipe", (dir / "pipe.json").string()},
     };
     for (const Case& c : cases) {
-        EXPECT_EXIT(LoadLimited(c.room), ::testing::ExitedWithCode(0), "") << c.name;
+        EXPECT_EXIT(LoadLimited(c.room, dir), ::testing::ExitedWithCode(0), "") << c.name;
     }
 }
 
