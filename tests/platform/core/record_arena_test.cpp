@@ -38,10 +38,11 @@ TEST(RecordArena, WhatItMadeGoesWithItNewestFirstOnceTheLastHolderLetsGo) {
 }
 
 TEST(RecordArena, TextsAndRecordsShareItsBlocks) {
+    // The log outlives the arena: the records write to it when the arena goes.
+    std::vector<std::string> log;
     RecordArena arena;
     // A few thousand texts and records of a long list: one block after the other, nothing more.
     const std::string text(100, 'x');
-    std::vector<std::string> log;
     for (int i = 0; i < 2000; ++i) {
         Recorded* r = arena.Make<Recorded>(log, text, &arena);
         ASSERT_EQ(reinterpret_cast<uintptr_t>(r) % alignof(Recorded), 0u);
