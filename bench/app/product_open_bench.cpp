@@ -410,11 +410,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     vistel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto counter = [&](const char* bench, const char* name) -> std::optional<double> {
-        auto b = reporter.counters.find(bench);
-        if (b == reporter.counters.end() || !b->second.count(name)) return std::nullopt;
-        return b->second.at(name);
-    };
+    auto counter = [&](const char* bench, const char* name) { return reporter.Counter(bench, name); };
     auto ours = counter("BM_ColdOpenDownload", "MB_per_s"), curl = counter("BM_CurlSameFiles", "MB_per_s");
     std::optional<double> throughput;
     if (ours && curl && *curl > 0) throughput = *ours / *curl;

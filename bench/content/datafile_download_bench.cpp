@@ -150,10 +150,7 @@ void BM_FourConcurrentDownloadsVsCurl(benchmark::State& state) {
 }
 BENCHMARK(BM_FourConcurrentDownloadsVsCurl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-bool StartServer() {
-    char pattern[] = "/tmp/vistel-download-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return false;
-    g.dir = pattern;
+bool WriteServedTree() {
     fs::create_directories(g.dir / "2" / "bench");
     std::mt19937_64 rng(42);
     std::vector<uint64_t> block(kFileSize / 8);
@@ -162,28 +159,13 @@ bool StartServer() {
         std::ofstream(g.dir / "2" / "bench" / ("f" + std::to_string(i) + ".bin"), std::ios::binary)
             .write(reinterpret_cast<const char*>(block.data()), std::streamsize(kFileSize));
     }
-    return g.server.Start(g.dir);
-}
-
-void StopServer() {
-    g.server.Stop();
-    std::error_code ec;
-    fs::remove_all(g.dir, ec);
+    return true;
 }
 
 }  // namespace
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    if (auto code = vistel::bench::ChildServer::ServeIfChild(argc, argv)) return *code;
-    if (!vistel::StartServer()) {
-        std::fprintf(stderr, "cannot start the server\n");
-        vistel::StopServer();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vistel::StopServer();
-    return 0;
+    return vistel::bench::ServedBenchmarkMain(argc, argv, "vistel-download-bench", vistel::g.dir, vistel::g.server,
+                                              vistel::WriteServedTree);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/interleaved.h"
 #include "support/ratio_reporter.h"
 
 extern char** environ;
@@ -98,14 +99,7 @@ int LibraryCount(const std::string& program, bool search) {
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    // The reference and the program take turns, so that a busy machine slows both alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    argc = int(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!vistel::bench::InitializeInterleaved(argc, argv)) return 1;
     vistel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("libraries mapped: vistel %d, curl %d\n", vistel::LibraryCount(vistel::VistelProgram(), false),

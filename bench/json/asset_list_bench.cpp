@@ -7,13 +7,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <simdjson.h>
 
 #include "content/vistel_data_list.h"
 #include "platform/json/json_reader.h"
 #include "platform/json/json_record_writer.h"
+#include "support/interleaved.h"
+#include "support/ratio_reporter.h"
 
 namespace vistel {
 namespace {
@@ -149,43 +150,17 @@ void BM_WriteAssetList(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAssetList)->Unit(benchmark::kMillisecond);
 
-// Passes every result on to the console and keeps the time per iteration by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The median of the repetitions where there are some.
-        for (auto& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    // The reference and the reader take turns, so that a busy machine slows both alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    argc = int(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!vistel::bench::InitializeInterleaved(argc, argv)) return 1;
     std::printf("asset list: %zu bytes, 20000 files\n", vistel::AssetListText().size());
-    vistel::RatioReporter reporter;
+    vistel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Throughput: the reference's time over the reader's.
     auto ratio = [&](const char* reference, const char* measured, const char* text) {
-        auto r = reporter.seconds.find(reference);
-        auto m = reporter.seconds.find(measured);
-        if (r != reporter.seconds.end() && m != reporter.seconds.end() && m->second > 0)
-            std::printf("%s: %.2f\n", text, r->second / m->second);
+        if (auto r = reporter.TimeRatio(measured, reference)) std::printf("%s: %.2f\n", text, *r);
     };
     ratio("BM_SimdjsonParse", "BM_ReadAssetList", "read asset list / simdjson parse, throughput ratio (goal >= 0.50)");
     ratio("BM_HandWrittenOnDemand", "BM_ReadAssetList", "read asset list / hand-written On-Demand mapping, throughput ratio");

@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,20 +33,16 @@
 #include <string>
 #include <thread>
 
-#include "app/application_start.h"
-#include "app/application_statics.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "platform/core/engine.h"
 #include "platform/device/network.h"
-#include "platform/input/screen.h"
 #include "platform/log/log.h"
-#include "platform/net/http_client.h"
-#include "platform/net/net_workers.h"
 #include "platform/store/files.h"
-#include "platform/store/prefs.h"
+#include "startup/application_run.h"
 #include "startup/generated_catalogue.h"
 #include "support/child_server.h"
+#include "support/counting_log.h"
 
 extern char** environ;
 
@@ -68,14 +63,6 @@ struct Setup {
 };
 Setup g;
 
-class CountingLog final : public LogHandler {
-public:
-    void Message(LogType type, const std::string&) override {
-        if (type == LogType::Error || type == LogType::Exception || type == LogType::Assert) ++errors;
-    }
-    std::atomic<int> errors{0};
-};
-
 struct ColdStart {
     bool ok = false;
     std::string error;
@@ -88,18 +75,14 @@ ColdStart RunColdStart() {
     const fs::path data = g.dir / "data";
     fs::remove_all(data);
     fs::create_directories(data);
-    Files::SetDataPath(data.string());
-    if (!Prefs::Open((data / "prefs.db").string())) {
+    if (!bench::PrepareStart(data.string(), g.server)) {
         run.error = "cannot open the preferences";
         return run;
     }
-    HttpClient::SetCaFile(g.server.caFile());
-    VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.server.port()));
     const uint64_t downloadedBefore = VistelDataFile::CompletedDownloads().files;
     {
         Engine engine;
-        Screen::SetSize(1080, 1920);
-        StartApplication();
+        bench::BootApplication();
         const auto deadline = Clock::now() + std::chrono::seconds(120);
         const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameDt));
         auto next = Clock::now();
@@ -141,9 +124,7 @@ ColdStart RunColdStart() {
             run.ok = true;
         }
     }
-    ResetApplicationStatics();
-    NetWorkers::ResetStatics();
-    Prefs::Close();
+    bench::EndStart();
     return run;
 }
 
@@ -182,7 +163,7 @@ double FlushCurlFiles() {
 }
 
 void BM_ColdStartBatchVsCurl(benchmark::State& state) {
-    auto log = std::make_shared<CountingLog>();
+    auto log = std::make_shared<bench::CountingLog>();
     Log::SetHandler(log);
     Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     double batch = 0, stamps = 0, curl = 0, flush = 0;
@@ -214,39 +195,15 @@ void BM_ColdStartBatchVsCurl(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartBatchVsCurl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-bool StartServer() {
-    char pattern[] = "/tmp/vistel-cold-start-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return false;
-    g.dir = pattern;
+bool WriteServedTree() {
     g.catalogue = bench::MakeStartCatalogue(kProducts, kFiles);
-    for (const auto& f : g.catalogue.files) {
-        const fs::path to = g.dir / "2" / f.path;
-        fs::create_directories(to.parent_path());
-        if (!(std::ofstream(to, std::ios::binary) << f.bytes)) return false;
-    }
-    if (!(std::ofstream(g.dir / "2" / "AR_media_uploads.json", std::ios::binary) << g.catalogue.assetList)) return false;
-    return g.server.Start(g.dir);
-}
-
-void StopServer() {
-    g.server.Stop();
-    std::error_code ec;
-    if (!g.dir.empty()) fs::remove_all(g.dir, ec);
+    return bench::WriteCatalogue(g.dir, g.catalogue);
 }
 
 }  // namespace
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    if (auto code = vistel::bench::ChildServer::ServeIfChild(argc, argv)) return *code;
-    if (!vistel::StartServer()) {
-        std::fprintf(stderr, "cannot start the server\n");
-        vistel::StopServer();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vistel::StopServer();
-    return 0;
+    return vistel::bench::ServedBenchmarkMain(argc, argv, "vistel-cold-start-bench", vistel::g.dir, vistel::g.server,
+                                              vistel::WriteServedTree);
 }

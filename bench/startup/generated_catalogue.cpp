@@ -1,6 +1,7 @@
 #include "startup/generated_catalogue.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace vistel::bench {
 
@@ -145,6 +146,15 @@ Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version
     }
     c.assetList = AssetList(c.files);
     return c;
+}
+
+bool WriteCatalogue(const std::filesystem::path& root, const Catalogue& catalogue) {
+    for (const auto& f : catalogue.files) {
+        const std::filesystem::path to = root / "2" / f.path;
+        std::filesystem::create_directories(to.parent_path());
+        if (!(std::ofstream(to, std::ios::binary) << f.bytes)) return false;
+    }
+    return bool(std::ofstream(root / "2" / "AR_media_uploads.json", std::ios::binary) << catalogue.assetList);
 }
 
 }  // namespace vistel::bench

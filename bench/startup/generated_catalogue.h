@@ -6,6 +6,7 @@
 // real catalogue (a few hundred bytes a string set entry, tens of KB per product).
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ Catalogue MakeCatalogue(int products, int totalFiles, const std::string& version
 // The same with every further file a configuration document of the start-up batch
 // ("prodNN/collection_NNNNN.json", a few KB each): a cold start fetches all `totalFiles`.
 Catalogue MakeStartCatalogue(int products, int totalFiles, const std::string& version = "4.1.2");
+
+// Writes the catalogue below `root` as the server serves it: every file under root/2/, the
+// asset list as root/2/AR_media_uploads.json. False when a file could not be written.
+bool WriteCatalogue(const std::filesystem::path& root, const Catalogue& catalogue);
 
 // The product identifier of index i (0-based): "prod01", "prod02", ...
 std::string ProductName(int i);

@@ -43,13 +43,11 @@
 
 #include <benchmark/benchmark.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -57,8 +55,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/application_statics.h"
-#include "app/application_start.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "content/vistel_data_file.h"
@@ -68,18 +64,16 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/device/network.h"
-#include "platform/input/screen.h"
 #include "platform/json/json_reader.h"
 #include "platform/log/log.h"
 #include "platform/net/http_client.h"
-#include "platform/net/net_workers.h"
 #include "platform/routine/scheduler.h"
 #include "platform/scene/builtin_scenes.h"
 #include "platform/scene/platform_components.h"
-#include "platform/store/files.h"
-#include "platform/store/prefs.h"
 #include "platform/ui/ui_system.h"
+#include "startup/application_run.h"
 #include "startup/generated_catalogue.h"
+#include "support/counting_log.h"
 
 namespace vistel {
 namespace {
@@ -98,16 +92,6 @@ struct Setup {
 };
 Setup g;
 
-// Lines are formatted by the callers as usual; only errors are kept (counted), so that a
-// start that went wrong does not pass for a fast one.
-class CountingLog final : public LogHandler {
-public:
-    void Message(LogType type, const std::string&) override {
-        if (type == LogType::Error || type == LogType::Exception || type == LogType::Assert) ++errors;
-    }
-    std::atomic<int> errors{0};
-};
-
 struct Clocks {
     double wall = 0, process = 0, thread = 0;  // seconds
     static Clocks Now() {
@@ -124,23 +108,17 @@ struct Clocks {
 // ---- the application, as the command-line host starts it ----
 
 std::unique_ptr<Engine> Boot() {
-    const std::string data = (g.dir / "data").string();
-    Files::SetDataPath(data);
-    if (auto opened = Prefs::Open(Files::Join(data, "prefs.db")); !opened) std::fprintf(stderr, "%s\n", opened.error().c_str());
-    HttpClient::SetCaFile(g.server.caFile());
-    VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.server.port()));
+    if (auto opened = bench::PrepareStart((g.dir / "data").string(), g.server); !opened)
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
     auto engine = std::make_unique<Engine>();
-    Screen::SetSize(1080, 1920);
-    StartApplication();
+    bench::BootApplication();
     return engine;
 }
 
 // What a new process would see next time; the data folder stays.
 void Shutdown(std::unique_ptr<Engine>& engine) {
     engine.reset();
-    ResetApplicationStatics();
-    NetWorkers::ResetStatics();
-    Prefs::Close();
+    bench::EndStart();
 }
 
 // ---- frames only when the loader has something to do ----
@@ -275,7 +253,7 @@ Clocks FetchAndParseList(bool& ok) {
 
 // The cold start that fills the cache, then the choices the first-run screens store;
 // once per process, however often the benchmark is entered. Empty when it went well.
-const std::string& ColdStart(CountingLog& log) {
+const std::string& ColdStart(bench::CountingLog& log) {
     static const std::string error = [&log] {
         fs::remove_all(g.dir / "data");
         fs::create_directories(g.dir / "data");
@@ -285,8 +263,7 @@ const std::string& ColdStart(CountingLog& log) {
         std::string e;
         if (!cold.ok || downloaded != uint64_t(g.startFiles) || log.errors)
             e = "cold start failed: " + cold.error + ", " + std::to_string(downloaded) + " files fetched";
-        Prefs::SetString("vistel_language", "EN");
-        Prefs::SetInt("CountlyOptOut", 0);
+        bench::StoreFirstRunChoices();
         Shutdown(engine);
         return e;
     }();
@@ -294,7 +271,7 @@ const std::string& ColdStart(CountingLog& log) {
 }
 
 void BM_WarmStartToConfigReady(benchmark::State& state) {
-    auto log = std::make_shared<CountingLog>();
+    auto log = std::make_shared<bench::CountingLog>();
     Log::SetHandler(log);
     Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     if (const std::string& e = ColdStart(*log); !e.empty()) {
@@ -353,42 +330,18 @@ void BM_WarmStartToConfigReady(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmStartToConfigReady)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// ---- the server, in a child process ----
+// ---- the served catalogue ----
 
-bool StartServer() {
-    char pattern[] = "/tmp/vistel-warm-start-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return false;
-    g.dir = pattern;
+bool WriteServedTree() {
     const bench::Catalogue catalogue = bench::MakeCatalogue(kProducts, kFiles);
     g.startFiles = catalogue.startFiles;
-    for (const auto& f : catalogue.files) {
-        const fs::path to = g.dir / "2" / f.path;
-        fs::create_directories(to.parent_path());
-        if (!(std::ofstream(to, std::ios::binary) << f.bytes)) return false;
-    }
-    if (!(std::ofstream(g.dir / "2" / "AR_media_uploads.json", std::ios::binary) << catalogue.assetList)) return false;
-    return g.server.Start(g.dir);
-}
-
-void StopServer() {
-    g.server.Stop();
-    std::error_code ec;
-    if (!g.dir.empty()) fs::remove_all(g.dir, ec);
+    return bench::WriteCatalogue(g.dir, catalogue);
 }
 
 }  // namespace
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    if (auto code = vistel::bench::ChildServer::ServeIfChild(argc, argv)) return *code;
-    if (!vistel::StartServer()) {
-        std::fprintf(stderr, "cannot start the server\n");
-        vistel::StopServer();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vistel::StopServer();
-    return 0;
+    return vistel::bench::ServedBenchmarkMain(argc, argv, "vistel-warm-start-bench", vistel::g.dir, vistel::g.server,
+                                              vistel::WriteServedTree);
 }

@@ -14,31 +14,25 @@
 // server runs in a child process, so that its memory stays out of it.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "app/application_start.h"
-#include "app/application_statics.h"
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_data_file.h"
 #include "content/vistel_data_list.h"
 #include "platform/core/engine.h"
 #include "platform/device/network.h"
-#include "platform/input/screen.h"
 #include "platform/log/log.h"
-#include "platform/net/http_client.h"
-#include "platform/net/net_workers.h"
-#include "platform/store/files.h"
 #include "platform/store/prefs.h"
+#include "startup/application_run.h"
 #include "startup/generated_catalogue.h"
 #include "support/child_server.h"
+#include "support/counting_log.h"
 #include "support/heap_meter.h"
 
 namespace vistel {
@@ -57,14 +51,6 @@ struct Setup {
 };
 Setup g;
 
-class CountingLog final : public LogHandler {
-public:
-    void Message(LogType type, const std::string&) override {
-        if (type == LogType::Error || type == LogType::Exception || type == LogType::Assert) ++errors;
-    }
-    std::atomic<int> errors{0};
-};
-
 struct Start {
     bool ok = false;
     size_t peakAbove = 0, afterAbove = 0;
@@ -76,14 +62,9 @@ Start RunStart() {
     const size_t baseline = bench::HeapMeter::InUse();
     bench::HeapMeter::ResetPeak();
     {
-        const std::string data = (g.dir / "data").string();
-        Files::SetDataPath(data);
-        if (!Prefs::Open(Files::Join(data, "prefs.db"))) return run;
-        HttpClient::SetCaFile(g.server.caFile());
-        VistelAssetLoader::SetContentHost("127.0.0.1:" + std::to_string(g.server.port()));
+        if (!bench::PrepareStart((g.dir / "data").string(), g.server)) return run;
         Engine engine;
-        Screen::SetSize(1080, 1920);
-        StartApplication();
+        bench::BootApplication();
         const auto deadline = Clock::now() + std::chrono::seconds(120);
         while (!VistelAssetLoader::ConfigReady() && Clock::now() < deadline) {
             engine.RunFrame(1.0 / 60);
@@ -94,14 +75,12 @@ Start RunStart() {
         run.afterAbove = bench::HeapMeter::InUse() - std::min(baseline, bench::HeapMeter::InUse());
         run.peakAbove = bench::HeapMeter::Peak() - baseline;
     }
-    ResetApplicationStatics();
-    NetWorkers::ResetStatics();
-    Prefs::Close();
+    bench::EndStart();
     return run;
 }
 
 void BM_WarmStartPeakHeap(benchmark::State& state) {
-    auto log = std::make_shared<CountingLog>();
+    auto log = std::make_shared<bench::CountingLog>();
     Log::SetHandler(log);
     Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
     // The cold start that fills the cache, and the first-run choices; once per process.
@@ -110,8 +89,7 @@ void BM_WarmStartPeakHeap(benchmark::State& state) {
         fs::create_directories(g.dir / "data");
         const bool ok = RunStart().ok;
         if (!Prefs::Open((g.dir / "data" / "prefs.db").string())) return false;
-        Prefs::SetString("vistel_language", "EN");
-        Prefs::SetInt("CountlyOptOut", 0);
+        bench::StoreFirstRunChoices();
         Prefs::Close();
         return ok;
     }();
@@ -138,41 +116,17 @@ void BM_WarmStartPeakHeap(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmStartPeakHeap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-bool StartServer() {
-    char pattern[] = "/tmp/vistel-warm-memory-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return false;
-    g.dir = pattern;
+bool WriteServedTree() {
     // Media names of a real catalogue's length: a list of about 5.7 MB.
     const bench::Catalogue catalogue = bench::MakeCatalogue(kProducts, kFiles, "4.1.2", "_gallery_image_large_variant_");
     g.listBytes = catalogue.assetList.size();
-    for (const auto& f : catalogue.files) {
-        const fs::path to = g.dir / "2" / f.path;
-        fs::create_directories(to.parent_path());
-        if (!(std::ofstream(to, std::ios::binary) << f.bytes)) return false;
-    }
-    if (!(std::ofstream(g.dir / "2" / "AR_media_uploads.json", std::ios::binary) << catalogue.assetList)) return false;
-    return g.server.Start(g.dir);
-}
-
-void StopServer() {
-    g.server.Stop();
-    std::error_code ec;
-    if (!g.dir.empty()) fs::remove_all(g.dir, ec);
+    return bench::WriteCatalogue(g.dir, catalogue);
 }
 
 }  // namespace
 }  // namespace vistel
 
 int main(int argc, char** argv) {
-    if (auto code = vistel::bench::ChildServer::ServeIfChild(argc, argv)) return *code;
-    if (!vistel::StartServer()) {
-        std::fprintf(stderr, "cannot start the server\n");
-        vistel::StopServer();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vistel::StopServer();
-    return 0;
+    return vistel::bench::ServedBenchmarkMain(argc, argv, "vistel-warm-memory-bench", vistel::g.dir, vistel::g.server,
+                                              vistel::WriteServedTree);
 }

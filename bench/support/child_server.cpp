@@ -1,5 +1,6 @@
 #include "support/child_server.h"
 
+#include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "devserver/dev_server.h"
@@ -80,6 +82,29 @@ void ChildServer::Stop() {
     m_stdin = -1;
     if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
     m_pid = 0;
+}
+
+int ServedBenchmarkMain(int argc, char** argv, const char* name, fs::path& dir, ChildServer& server, bool (*fill)()) {
+    if (auto code = ChildServer::ServeIfChild(argc, argv)) return *code;
+    auto stop = [&] {
+        server.Stop();
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    };
+    std::string pattern = "/tmp/" + std::string(name) + "-XXXXXX";
+    bool started = ::mkdtemp(pattern.data()) != nullptr;
+    if (started) dir = pattern;
+    started = started && fill() && server.Start(dir);
+    if (!started) {
+        std::fprintf(stderr, "cannot start the server\n");
+        stop();
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop();
+    return 0;
 }
 
 }  // namespace vistel::bench

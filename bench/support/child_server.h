@@ -9,6 +9,12 @@
 //         ...
 //         server.Start(root);   // ROOT/2/... is served, TLS files are made in ROOT/tls
 //     }
+//
+// or, for a program that only needs a served folder around its benchmarks:
+//
+//     int main(int argc, char** argv) {
+//         return bench::ServedBenchmarkMain(argc, argv, "vistel-NAME-bench", g.dir, g.server, WriteTree);
+//     }
 
 #include <sys/types.h>
 
@@ -37,5 +43,13 @@ private:
     int m_port = 0;
     std::string m_caFile;
 };
+
+// The whole main of a benchmark program measured against a served folder. In the child,
+// serves. In the parent: makes a new folder "/tmp/NAME-XXXXXX" and keeps it in `dir`, lets
+// `fill` write what is served below it (dir/2/...), starts `server` on it, runs the
+// benchmarks, then stops the server and removes the folder. Returns the exit code: 1, after
+// "cannot start the server", when the folder, its files or the server could not be made.
+int ServedBenchmarkMain(int argc, char** argv, const char* name, std::filesystem::path& dir, ChildServer& server,
+                        bool (*fill)());
 
 }  // namespace vistel::bench
