@@ -18,7 +18,6 @@
 #include "content/vistel_config.h"
 #include "content/vistel_data_file.h"
 #include "content/vistel_data_list.h"
-#include "pack/packer.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/core/transform.h"
@@ -32,9 +31,8 @@
 #include "product/vistel_feature.h"
 #include "product/vistel_multi_device_experience_control.h"
 #include "product/vistel_product_control.h"
+#include "support/served_demo.h"
 #include "ui/canvas_group_fade.h"
-#include "tools/demo_fixture.h"
-#include "tools/pack_outcome.h"
 
 namespace vistel::test {
 namespace {
@@ -53,18 +51,8 @@ std::string ZipWithoutScenes(const std::string& dir) {
 class ProductLoading : public StartupTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MakeDemoSource(src.path()));
-        pack::PackOptions options;
-        options.src = src.path();
-        options.out = out.path();
-        options.sync = false;
-        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
-        server.reset();
-        devserver::Options served;
-        served.root = out.path();
-        auto started = devserver::DevServer::Start(served);
-        ASSERT_TRUE(started) << started.error();
-        server = std::move(*started);
+        ASSERT_NO_FATAL_FAILURE(PackDemo(src.path(), out.path()));
+        ASSERT_NO_FATAL_FAILURE(ServeDemo(out.path(), server));
         HttpClient::SetCaFile(server->CaFile());
         Prefs::SetInt("FirstRunDone_demo-2025-1", 1);  // straight to "Main"
         ASSERT_NO_FATAL_FAILURE(StartToTheList());

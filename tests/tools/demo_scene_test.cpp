@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pack/packer.h"
 #include "platform/core/scene.h"
 #include "platform/net/http_client.h"
 #include "platform/media/texture.h"
@@ -19,8 +18,7 @@
 #include "platform/scene/platform_components.h"
 #include "platform/scene/scene_archive.h"
 #include "support/engine_fixture.h"
-#include "tools/demo_fixture.h"
-#include "tools/pack_outcome.h"
+#include "support/served_demo.h"
 #include "tools/server_process.h"
 
 namespace vistel::test {
@@ -31,12 +29,7 @@ const HttpCredentials kDemoUser{"demo", "demo password"};
 class DemoSceneTest : public EngineTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MakeDemoSource(src.path()));
-        pack::PackOptions options;
-        options.src = src.path();
-        options.out = out.path();
-        options.sync = false;
-        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
+        ASSERT_NO_FATAL_FAILURE(PackDemo(src.path(), out.path()));
         WriteFile(tmp / "password", kDemoUser.password + "\n");
         ASSERT_TRUE(server.Start({Program("vistel-serve"), "--root", out.path(), "--tls-dir", tmp / "tls", "--user",
                                   kDemoUser.user, "--password-file", tmp / "password", "--quiet"},

@@ -19,8 +19,7 @@
 #include "platform/json/json_reader.h"
 #include "platform/media/image_decode.h"
 #include "support/log_capture.h"
-#include "tools/demo_fixture.h"
-#include "tools/pack_outcome.h"
+#include "support/served_demo.h"
 
 namespace vistel::test {
 namespace {
@@ -46,13 +45,7 @@ std::string Text(element e) { return e.is_string() ? std::string(std::string_vie
 class DemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MakeDemoSource(src.path()));
-        pack::PackOptions options;
-        options.src = src.path();
-        options.out = out.path();
-        options.sync = false;
-        result = pack::Packer::Pack(options);
-        ASSERT_TRUE(Packed(result));
+        ASSERT_NO_FATAL_FAILURE(PackDemo(src.path(), out.path(), &result));
         const std::string listText = ReadFile(out / "2/AR_media_uploads.json");
         auto read = ReadJsonInto(listText, list);
         ASSERT_TRUE(read) << read.error();

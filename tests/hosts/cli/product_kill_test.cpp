@@ -19,9 +19,7 @@
 #include <vector>
 
 #include "devserver/dev_server.h"
-#include "pack/packer.h"
-#include "tools/demo_fixture.h"
-#include "tools/pack_outcome.h"
+#include "support/served_demo.h"
 
 namespace vistel::test {
 namespace {
@@ -36,17 +34,8 @@ std::string Slurp(const fs::path& p) {
 class ProductKill : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(MakeDemoSource(src.path()));
-        pack::PackOptions options;
-        options.src = src.path();
-        options.out = out.path();
-        options.sync = false;
-        ASSERT_TRUE(Packed(pack::Packer::Pack(options)));
-        devserver::Options served;
-        served.root = out.path();
-        auto started = devserver::DevServer::Start(served);
-        ASSERT_TRUE(started) << started.error();
-        server = std::move(*started);
+        ASSERT_NO_FATAL_FAILURE(PackDemo(src.path(), out.path()));
+        ASSERT_NO_FATAL_FAILURE(ServeDemo(out.path(), server));
         const char* bin = std::getenv("VISTEL_BIN_DIR");
         program = (bin && *bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin") /
                   "vistel";
