@@ -2,28 +2,17 @@
 // The AR/3D toggle button: shows trueImage while the 3D view is active and falseImage
 // while the AR rig is, and switches between the rigs when clicked. Main thread only.
 
-#include "platform/core/component.h"
-#include "platform/core/ref.h"
+#include "app/image_switch_button.h"
 
 namespace vistel {
 
-class Object;
-
-class ARButtonSwitch : public Component {
+class ARButtonSwitch : public ImageSwitchButton {
     VISTEL_COMPONENT(ARButtonSwitch)
 public:
-    Ref<Object> trueImage;
-    Ref<Object> falseImage;
-    bool lastValue = false;
-
-    void Fields(FieldVisitor& v) override;
-    void OnToggle();
+    void OnToggle() override;
 
 protected:
-    void Start() override;
-    void Update() override;
-    // OnToggle (stored call).
-    bool OnMessage(std::string_view name, const MessageArg& arg) override;
+    bool Value() const override;
 };
 
 }  // namespace vistel

@@ -2,28 +2,17 @@
 // The clean-view toggle button: shows trueImage while the interface is shown and
 // falseImage while it is hidden, and flips the clean view when clicked. Main thread only.
 
-#include "platform/core/component.h"
-#include "platform/core/ref.h"
+#include "app/image_switch_button.h"
 
 namespace vistel {
 
-class Object;
-
-class HideUIButtonSwitch : public Component {
+class HideUIButtonSwitch : public ImageSwitchButton {
     VISTEL_COMPONENT(HideUIButtonSwitch)
 public:
-    Ref<Object> trueImage;
-    Ref<Object> falseImage;
-    bool lastValue = false;
-
-    void Fields(FieldVisitor& v) override;
-    void OnToggle();
+    void OnToggle() override;
 
 protected:
-    void Start() override;
-    void Update() override;
-    // OnToggle (stored call).
-    bool OnMessage(std::string_view name, const MessageArg& arg) override;
+    bool Value() const override;
 };
 
 }  // namespace vistel
