@@ -2,7 +2,7 @@
 // Test helper: a menu grid built from code on a 1080 × 1920 portrait screen — a grid
 // control over a root and a drag-area image, column and tile templates with every part
 // the tiles drive, and an application controller that owns the grid — plus grid records
-// made from a list of column sizes.
+// made from a list of column sizes, and a test fixture with that grid on a fresh UI.
 
 #include <memory>
 #include <string>
@@ -28,6 +28,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "support/engine_fixture.h"
 #include "ui/canvas_group_fade.h"
 
 namespace vistel::test {
@@ -204,5 +205,43 @@ inline std::shared_ptr<VistelUIGrid> GridRecord(const std::vector<int>& columnSi
     }
     return grid;
 }
+
+// A fixture with the grid of MakeGrid on a fresh UI (screen, input, event system and
+// canvases reset), run for one frame.
+class GridFixture : public EngineTest {
+protected:
+    GridFixture() {
+        Screen::ResetStatics();
+        Input::ResetStatics();
+        EventSystem::ResetStatics();
+        Canvas::ResetStatics();
+        VistelControl::ResetStatics();
+        ResetMenuStatics();
+        Screen::SetSize(1080, 1920);
+        UiSystem::Install();
+        parts = MakeGrid();
+        Step();
+    }
+    ~GridFixture() override {
+        VistelControl::ResetStatics();
+        ResetMenuStatics();
+    }
+
+    // Builds the grid from a record of these column sizes, shows the list and lets the
+    // grid settle (two seconds at 60 Hz).
+    void Build(const std::vector<int>& sizes) {
+        record = GridRecord(sizes);
+        grid()->BuildGrid(record);
+        parts.control->listReady = true;
+        parts.control->OpenProductList();
+        Steps(120, 1.0 / 60);
+    }
+
+    UIGridControl* grid() const { return parts.grid; }
+    UIGridColumn* Column(int c) const { return grid()->columns[size_t(c)].get(); }
+
+    GridParts parts;
+    std::shared_ptr<VistelUIGrid> record;
+};
 
 }  // namespace vistel::test

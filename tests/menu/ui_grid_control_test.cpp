@@ -13,44 +13,14 @@ namespace {
 
 using test::GridRecord;
 
-class GridTest : public test::EngineTest {
+class GridTest : public test::GridFixture {
 protected:
-    GridTest() {
-        Screen::ResetStatics();
-        Input::ResetStatics();
-        EventSystem::ResetStatics();
-        Canvas::ResetStatics();
-        VistelControl::ResetStatics();
-        ResetMenuStatics();
-        Screen::SetSize(1080, 1920);
-        UiSystem::Install();
-        parts = test::MakeGrid();
-        Step();
-    }
-    ~GridTest() override {
-        VistelControl::ResetStatics();
-        ResetMenuStatics();
-    }
-
-    // Builds, shows the list and lets the grid settle.
-    void Build(const std::vector<int>& sizes) {
-        record = GridRecord(sizes);
-        grid()->BuildGrid(record);
-        parts.control->listReady = true;
-        parts.control->OpenProductList();
-        Settle();
-    }
     void Settle(int frames = 120, double dt = 1.0 / 60) { Steps(frames, dt); }
 
-    UIGridControl* grid() const { return parts.grid; }
-    UIGridColumn* Column(int c) const { return grid()->columns[size_t(c)].get(); }
     UIGridPanel* Tile(int c, int p) const { return Column(c)->panels[size_t(p)].get(); }
     float RootX() const { return grid()->root->anchoredPosition().x; }
     // Where column c is on the canvas, relative to the root's anchor.
     float ColumnX(int c) const { return RootX() + Column(c)->rect->anchoredPosition().x; }
-
-    test::GridParts parts;
-    std::shared_ptr<VistelUIGrid> record;
 };
 
 TEST_F(GridTest, BuildMakesNamedColumnsAndTilesFromTheRecord) {

@@ -10,35 +10,7 @@
 namespace vistel {
 namespace {
 
-class GridEdges : public test::EngineTest {
-protected:
-    GridEdges() {
-        Screen::ResetStatics();
-        Input::ResetStatics();
-        EventSystem::ResetStatics();
-        Canvas::ResetStatics();
-        VistelControl::ResetStatics();
-        ResetMenuStatics();
-        Screen::SetSize(1080, 1920);
-        UiSystem::Install();
-        parts = test::MakeGrid();
-        Step();
-    }
-    ~GridEdges() override {
-        VistelControl::ResetStatics();
-        ResetMenuStatics();
-    }
-    void Build(const std::vector<int>& sizes) {
-        grid()->BuildGrid(test::GridRecord(sizes));
-        parts.control->listReady = true;
-        parts.control->OpenProductList();
-        Steps(120, 1.0 / 60);
-    }
-    UIGridControl* grid() const { return parts.grid; }
-    UIGridColumn* Column(int c) const { return grid()->columns[size_t(c)].get(); }
-
-    test::GridParts parts;
-};
+using GridEdges = test::GridFixture;
 
 // The list closes under a finger that is still dragging (a link or a promotion opens a
 // product, a mode is applied): the release comes while drags are refused. When the
