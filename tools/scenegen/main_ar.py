@@ -8,10 +8,8 @@ everything it draws), a reticle for floor placement, the five tracking managers 
 the templates of their trackables (a ground-plane anchor, a marker image) and the
 switchboard. The request for the AR services sits on the controller."""
 
-import math
-
 import scenefiles
-from scenelib import FILES, INK, PAPER, Obj, box, call, label, ref, stretch
+from scenelib import FILES, INK, PAPER, Obj, box, call, label, quat_from_euler, ref, stretch
 
 RETICLE_MESH = "meshes/reticle.glb"
 SHADOW_MESH = "meshes/contact_shadow.glb"
@@ -76,31 +74,14 @@ def _rig_template(main):
 
     # The room's light, from above the viewer's shoulder, and a soft fill from the other side.
     key = Obj("KeyLight")
-    key["transform"] = {"fields": {"localRotation": _euler_quat(50, -30, 0)}}
+    key["transform"] = {"fields": {"localRotation": quat_from_euler(50, -30, 0)}}
     key.comp("Light", type=0, color=[1, 0.97, 0.92, 1], intensity=1.0)
     fill = Obj("FillLight")
-    fill["transform"] = {"fields": {"localRotation": _euler_quat(20, 150, 0)}}
+    fill["transform"] = {"fields": {"localRotation": quat_from_euler(20, 150, 0)}}
     fill.comp("Light", type=0, color=[0.85, 0.9, 1, 1], intensity=0.35)
     rig.add(session, origin, key, fill)
     main.add_template(rig)
     return rig
-
-
-def _euler_quat(x, y, z):
-    """The engine's rotation of Euler angles in degrees (z first, then x, then y) as [x, y, z, w]."""
-    def axis(angle, ax):
-        h = math.radians(angle) / 2
-        s = math.sin(h)
-        return (math.cos(h), ax[0] * s, ax[1] * s, ax[2] * s)
-
-    def mul(a, b):
-        aw, ax, ay, az = a
-        bw, bx, by, bz = b
-        return (aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
-                aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw)
-
-    w, qx, qy, qz = mul(axis(y, (0, 1, 0)), mul(axis(x, (1, 0, 0)), axis(z, (0, 0, 1))))
-    return [round(v, 7) for v in (qx, qy, qz, w)]
 
 
 def _ar_buttons(control, screen, pill, faded):

@@ -4,15 +4,13 @@ the question dialog, the on-screen log, the 3D view (floor, attach point, defaul
 camera rig with its light) and the places the grid, the AR rig and the overlay screens
 are added by their own modules (main_grid.py, main_ar.py, main_overlays.py)."""
 
-import math
-
 import main_ar
 import main_grid
 import main_help
 import main_overlays
 import scenefiles
 from scenelib import (ACCENT, BOLD, CREAM, DIM, FILES, INK, MUTED, PAPER, UPPER_CENTER, Obj, box, button, call,
-                      canvas, label, pill, ref, screen, stretch, top_band)
+                      canvas, label, pill, quat_from_euler, ref, screen, stretch, top_band)
 
 # The 3D view's backdrop and the floor under the product.
 BACKDROP = [0.835, 0.855, 0.882, 1]
@@ -26,23 +24,6 @@ SPRITE_OUTLINE = "sprites/mode_outline.png"
 SPRITE_DOT = "sprites/mode_dot.png"
 SPRITE_CIRCLE = "sprites/mode_circle.png"
 FLOOR_MESH = "meshes/floor.glb"
-
-
-def quat_from_euler(x, y, z):
-    """The engine's rotation of Euler angles in degrees (z first, then x, then y) as [x, y, z, w]."""
-    def axis(angle, ax):
-        h = math.radians(angle) / 2
-        s = math.sin(h)
-        return (math.cos(h), ax[0] * s, ax[1] * s, ax[2] * s)
-
-    def mul(a, b):
-        aw, ax, ay, az = a
-        bw, bx, by, bz = b
-        return (aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
-                aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw)
-
-    w, qx, qy, qz = mul(axis(y, (0, 1, 0)), mul(axis(x, (1, 0, 0)), axis(z, (0, 0, 1))))
-    return [round(v, 7) for v in (qx, qy, qz, w)]
 
 
 class MainScene:

@@ -1,6 +1,8 @@
 """The building blocks of the built-in scene documents: colours, objects and components,
 rectangles, labels, buttons and screens, shared by every scene's module."""
 
+import math
+
 import scenefiles
 
 # The demo catalogue's colours.
@@ -63,6 +65,23 @@ class Obj(dict):
 
     def find(self, type_name):
         return next(c for c in self["components"] if c["type"] == type_name)
+
+
+def quat_from_euler(x, y, z):
+    """The engine's rotation of Euler angles in degrees (z first, then x, then y) as [x, y, z, w]."""
+    def axis(angle, ax):
+        h = math.radians(angle) / 2
+        s = math.sin(h)
+        return (math.cos(h), ax[0] * s, ax[1] * s, ax[2] * s)
+
+    def mul(a, b):
+        aw, ax, ay, az = a
+        bw, bx, by, bz = b
+        return (aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
+                aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw)
+
+    w, qx, qy, qz = mul(axis(y, (0, 1, 0)), mul(axis(x, (1, 0, 0)), axis(z, (0, 0, 1))))
+    return [round(v, 7) for v in (qx, qy, qz, w)]
 
 
 def stretch(left=0, right=0, top=0, bottom=0):
