@@ -165,6 +165,15 @@ struct App {
             return c && c->ListReady() && !VistelAssetLoader::Loading();
         });
     }
+    // Boot, then the product list; when the list does not come, the benchmark is skipped
+    // and the application shut down.
+    bool BootToTheList(benchmark::State& state) {
+        Boot();
+        if (ToTheList()) return true;
+        state.SkipWithError("no list");
+        Shutdown();
+        return false;
+    }
     static bool Opened(const std::string& name) {
         return VistelAssetLoader::LoadedProduct == name && VistelControl::DidLoadScene() &&
                VistelControl::didInitProduct && VistelControl::Mode() >= 0;
@@ -257,12 +266,7 @@ BENCHMARK(BM_WarmOpenLargest)->Iterations(10)->UseManualTime()->Unit(benchmark::
 
 void BM_ColdOpenDownload(benchmark::State& state) {
     App app;
-    app.Boot();
-    if (!app.ToTheList()) {
-        state.SkipWithError("no list");
-        app.Shutdown();
-        return;
-    }
+    if (!app.BootToTheList(state)) return;
     uint64_t bytes = 0;
     for (const auto& [url, size] : ProductFiles(g.largest)) bytes += size;
     double seconds = 0;
@@ -293,12 +297,7 @@ BENCHMARK(BM_ColdOpenDownload)->Iterations(10)->Repetitions(5)->ReportAggregates
 
 void BM_CurlSameFiles(benchmark::State& state) {
     App app;
-    app.Boot();
-    if (!app.ToTheList()) {
-        state.SkipWithError("no list");
-        app.Shutdown();
-        return;
-    }
+    if (!app.BootToTheList(state)) return;
     // Into files, as the application keeps them (it also checks and renames each).
     const fs::path into = g.dir / "curl";
     fs::create_directories(into);
@@ -329,12 +328,7 @@ BENCHMARK(BM_CurlSameFiles)->Iterations(10)->Repetitions(5)->ReportAggregatesOnl
 
 void BM_OpenCloseEveryProduct(benchmark::State& state) {
     App app;
-    app.Boot();
-    if (!app.ToTheList()) {
-        state.SkipWithError("no list");
-        app.Shutdown();
-        return;
-    }
+    if (!app.BootToTheList(state)) return;
     auto cycle = [&] {
         for (const auto& p : g.products) {
             VistelControl* c = VistelControl::Instance();
