@@ -212,6 +212,10 @@ void VistelControl::OnDestroy() {
     if (m_isSecondInstance) return;
     UnsubscribeDeepLinks();
     if (m_languageHandler) VistelLanguage::OnLanguageChanged.Remove(m_languageHandler);
+    // A load that was under way ends with this controller (its routine goes with it, as
+    // when low memory tears the main scene down mid-load): the next controller must not
+    // find a load running that nothing will ever finish.
+    willLoadScene = false;
     if (s_instance.get() == this) s_instance.reset();
 }
 

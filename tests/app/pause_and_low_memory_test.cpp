@@ -131,6 +131,31 @@ TEST_F(PauseTest, LowMemoryHalvesTexturesThenTearsDownAndTheRestartOpensTheList)
     EXPECT_EQ(QualitySettings::globalTextureMipmapLimit, 3) << "never raised again during the process";
 }
 
+TEST_F(PauseTest, LowMemoryDuringAProductLoadLeavesTheRestartedListUsable) {
+    StartMain();
+    Control().LoadProduct("p1");
+    Step();
+    ASSERT_TRUE(VistelControl::willLoadScene) << "the load is still under way";
+    ASSERT_FALSE(VistelControl::didLoadScene);
+    QualitySettings::globalTextureMipmapLimit = 3;
+    loader->Application_lowMemory();
+    Step();
+    ASSERT_TRUE(SceneLoaded("Offline Error"));
+
+    Object* restart = Find("OfflineError/ErrorCanvas/Page/Restart");
+    ASSERT_NE(restart, nullptr);
+    ASSERT_TRUE(restart->GetComponent<Button>()->Press());
+    ASSERT_TRUE(RunUntil([&] { return logs->Has("ResumeAR done"); }, 40));
+    Steps(2);
+    // The load the teardown cut short is over: the list shows and products open again.
+    EXPECT_FALSE(VistelControl::willLoadScene);
+    EXPECT_TRUE(Control().ListVisible());
+    EXPECT_FALSE(logs->HasSubstring("No exit while in loader"));
+    logs->Clear();
+    Control().LoadProduct("p1");
+    EXPECT_TRUE(RunUntil([&] { return Applied(0) && Loaded(); }, 200)) << "the product opens after the restart";
+}
+
 TEST_F(PauseTest, TheFloorResetRebuildsMainAroundTheProductOpenedByALink) {
     StartMain();
     Application::ActivateDeepLink("vistel://open?product=p1&feature=2");

@@ -96,22 +96,24 @@ TEST_F(LinkTest, LinksAfterStartUpOpenAtOnce) {
         std::string url;
         bool promo;
         std::string loads;  // the product a load is started for
+        bool pending;       // its feature waits for the product's first mode
         int32_t feature;
         std::string log;  // a warning the link leaves
     };
     const std::vector<Case> cases = {
-        {"promo wins over product", "vistel://open?promo=spring&product=p1", true, "", 0,
+        {"promo wins over product", "vistel://open?promo=spring&product=p1", true, "", false, 0,
          "VistelControl OnDeepLinkActivated : promo spring"},
-        {"product at a feature", "vistel://open?product=p1&feature=3", false, "p1", 3,
+        {"product at a feature", "vistel://open?product=p1&feature=3", false, "p1", true, 3,
          "VistelControl OnDeepLinkActivated : p1 with feature : 3"},
-        {"feature not a number", "vistel://open?product=p1&feature=x", false, "p1", 0,
+        {"feature not a number", "vistel://open?product=p1&feature=x", false, "p1", true, 0,
          "VistelControl OnDeepLinkActivated : p1 with feature : 0"},
-        {"unknown keys", "vistel://open?colour=red&feature=2", false, "", 2,
+        {"unknown keys", "vistel://open?colour=red&feature=2", false, "", false, 2,
          "VistelControl OnDeepLinkActivated : nothing to open : vistel://open?colour=red&feature=2"},
-        {"no query", "vistel://open", false, "", 0, "VistelControl OnDeepLinkActivated : no query, link ignored : vistel://open"},
-        {"control bytes", std::string("x\n\x02?=&&"), false, "", 0,
+        {"no query", "vistel://open", false, "", false, 0, "VistelControl OnDeepLinkActivated : no query, link ignored : vistel://open"},
+        {"control bytes", std::string("x\n\x02?=&&"), false, "", false, 0,
          "VistelControl OnDeepLinkActivated : nothing to open : x\\x0A\\x02?=&&"},
-        {"percent-encoded name", "vistel://open?product=p%31", false, "p%31", 0,
+        // Not decoded, so no product of that name: back in the list with nothing pending.
+        {"percent-encoded name", "vistel://open?product=p%31", false, "p%31", false, 0,
          "VistelControl OnDeepLinkActivated : p%31 with feature : 0"},
     };
     for (const auto& c : cases) {
@@ -125,7 +127,7 @@ TEST_F(LinkTest, LinksAfterStartUpOpenAtOnce) {
         EXPECT_EQ(PromoShown(), c.promo);
         EXPECT_FALSE(Control().deepLinkLoadPromoWasActive) << "shown at once, nothing left pending";
         EXPECT_EQ(logs->Has("LoadProduct : " + c.loads), !c.loads.empty());
-        EXPECT_EQ(Control().deepLinkLoadProductWasActive, !c.loads.empty());
+        EXPECT_EQ(Control().deepLinkLoadProductWasActive, c.pending);
         EXPECT_EQ(Control().deepLinkProdFeature, c.feature);
         if (c.promo) {
             EXPECT_EQ(Control().promoPanels.size(), 2u) << "a promotion without its template is left out";
