@@ -328,6 +328,10 @@ protected:
 private:
     // LoadProduct and LoadMDE: they differ in their texts, the overlay flag and analytics.
     void OpenScene(const std::string& name, bool isProduct);
+    // The first mode a link or a promotion asked for, once the product is initialised:
+    // its feature when the product has one of that mode, else the base mode. Clears the
+    // request.
+    void ApplyLinkFeature();
     // Every ending of a load from the content folder on: the tile usable again, the
     // archive let go (its loaded scene stays).
     void EndLoad(const std::string& name);

@@ -3,6 +3,8 @@
 // the first mode.
 #include "app/vistel_control.h"
 
+#include <algorithm>
+
 #include "content/vistel_asset_loader.h"
 #include "content/vistel_config.h"
 #include "i18n/vistel_text.h"
@@ -30,6 +32,27 @@ void AddOnce(std::vector<Ref<T>>& list, const Ref<T>& item) {
 }
 
 }  // namespace
+
+void VistelControl::ApplyLinkFeature() {
+    const bool requested = deepLinkLoadProductWasActive && deepLinkProdFeature >= 0;
+    deepLinkLoadProductWasActive = false;
+    if (!requested) {
+        SetMode(ModeNone);
+        return;
+    }
+    // The number comes from a link or a promotion: a mode the product does not have would
+    // leave it without a feature (no overlays, the previous product's headline).
+    const bool exists = std::any_of(sceneFeatures.begin(), sceneFeatures.end(), [&](const Ref<VistelFeature>& f) {
+        return f && f->mode == deepLinkProdFeature;
+    });
+    if (exists) {
+        SetMode(deepLinkProdFeature);
+        return;
+    }
+    Log::Warning("InitProduct : {0} has no feature {1}, base mode instead", VistelAssetLoader::LoadedProduct,
+                 deepLinkProdFeature);
+    SetMode(ModeNone);
+}
 
 void VistelControl::PrepareScene() {
     Log::Info("Vistel prepare scene...");
@@ -101,9 +124,7 @@ void VistelControl::InitProduct(const std::vector<Ref<VistelFeature>>& features)
     Screen::SetOrientation(ScreenOrientation::AutoRotation);
     didInitProduct = true;
     // 6. The first mode: a deep link's feature, else the base mode.
-    if (deepLinkLoadProductWasActive && deepLinkProdFeature >= 0) SetMode(deepLinkProdFeature);
-    else SetMode(ModeNone);
-    deepLinkLoadProductWasActive = false;
+    ApplyLinkFeature();
     // 7. In AR the buttons wait until the product has been placed.
     if (isCameraInstanceAR && !s_markerFound) {
         for (auto& b : uiButtons)

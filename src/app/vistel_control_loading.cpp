@@ -76,6 +76,9 @@ void VistelControl::OpenScene(const std::string& requested, bool isProduct) {
             if (c) c->SetEnabled(false);
         CloseProductList();
         HideUI = false;
+        // A link or a promotion that names a feature shows the product at it; coming back
+        // from the list alone leaves the mode as it is.
+        if (deepLinkLoadProductWasActive && didInitProduct) ApplyLinkFeature();
     } else {
         // 4.
         Log::Info("{0} : {1}", what, name);

@@ -14,8 +14,10 @@
 #include "menu/ui_grid_panel.h"
 #include "menu/ui_grid_panel_content.h"
 #include "platform/core/object.h"
+#include "platform/core/scene.h"
 #include "platform/device/application.h"
 #include "platform/device/network.h"
+#include "platform/scene/scene_document.h"
 #include "platform/ui/canvas.h"
 #include "ui/canvas_group_fade.h"
 
@@ -186,6 +188,75 @@ TEST_F(LinkTest, TheLaunchLinkIsReadOnceByTheFirstController) {
     logs->Clear();
     Application::ActivateDeepLink("vistel://open?product=p1");
     EXPECT_EQ(logs->Count("VistelControl OnDeepLinkActivated : p1 with feature : 0"), 1);
+}
+
+// ---- links into a product that opens
+
+// p1 with two features, modes 0 and 2, built into the application.
+constexpr const char* kProduct = R"({"version": 1, "objects": [{
+  "name": "p1", "components": [{"type": "VistelProductControl", "fields": {
+     "productFeatures": [{"$ref": 20}, {"$ref": 21}],
+     "attachRoot": {"$ref": 2}, "positionRoot": {"$ref": 3}, "scaleRoot": {"$ref": 4},
+     "rotationGroup": {"$ref": 5}, "rotationCenterGroup": {"$ref": 6}, "legalKey": "p1.legal"}}],
+  "children": [
+    {"name": "AttachRoot", "id": 2, "children": [{"name": "PositionRoot", "id": 3, "children": [
+      {"name": "ScaleRoot", "id": 4, "children": [{"name": "RotationGroup", "id": 5, "children": [
+        {"name": "RotationCenter", "id": 6}]}]}]}]},
+    {"name": "Overview", "id": 20, "components": [{"type": "VistelFeature", "fields": {"mode": 0, "headline": "Overview"}}]},
+    {"name": "Design", "id": 21, "components": [{"type": "VistelFeature", "fields": {"mode": 2, "headline": "Design"}}]}
+  ]}]})";
+
+class LinkProductTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        SceneManager::AddToBuild("products/p1.scene",
+                                 SceneDocument::Builder("p1", [] { return Result<std::string>(kProduct); }, nullptr));
+    }
+    void TearDown() override { EXPECT_TRUE(VistelAssetLoader::WaitForBatchThreads(5000)); }
+    bool Applied(int mode) { return logs->Has("VistelProductControl state applied " + std::to_string(mode)); }
+    static bool Loaded() { return VistelControl::didLoadScene && !VistelControl::willLoadScene; }
+    bool Follow(const std::string& url, int mode) {
+        Application::ActivateDeepLink(url);
+        return RunUntil([&] { return Applied(mode) && Loaded(); }, 200);
+    }
+};
+
+TEST_F(LinkProductTest, AFeatureTheProductDoesNotHaveOpensItInItsBaseMode) {
+    LoadMain();
+    Ready();
+    ASSERT_TRUE(Follow("vistel://open?product=p1&feature=5", 0));
+    EXPECT_TRUE(logs->Has(LogType::Warning, "InitProduct : p1 has no feature 5, base mode instead"));
+    EXPECT_FALSE(logs->HasSubstring("invalid state")) << "never a product without a feature shown";
+    EXPECT_TRUE(VistelControl::stateValid);
+    EXPECT_FALSE(Control().deepLinkLoadProductWasActive);
+}
+
+TEST_F(LinkProductTest, ALinkToTheOpenProductShowsItAtTheLinksFeature) {
+    LoadMain();
+    Ready();
+    ASSERT_TRUE(Follow("vistel://open?product=p1", 0));
+    // Shown: the link switches it to its feature.
+    logs->Clear();
+    Application::ActivateDeepLink("vistel://open?product=p1&feature=2");
+    EXPECT_TRUE(logs->Has(LogType::Warning, "LoadProduct skipped, already loaded : p1"));
+    EXPECT_TRUE(Applied(2));
+    EXPECT_EQ(VistelControl::Mode(), 2);
+    EXPECT_FALSE(Control().deepLinkLoadProductWasActive) << "nothing left for the next product";
+    // Behind the list: shown again at the link's feature.
+    Control().ShowProductList();
+    ASSERT_EQ(VistelControl::Mode(), 0);
+    ASSERT_TRUE(Control().ListVisible());
+    logs->Clear();
+    Application::ActivateDeepLink("vistel://open?product=p1&feature=2");
+    EXPECT_FALSE(Control().ListVisible());
+    EXPECT_EQ(VistelControl::Mode(), 2);
+    // Back to it from the list without a link: as it was, no mode applied.
+    Control().ShowProductList();
+    logs->Clear();
+    Control().LoadProduct("p1");
+    EXPECT_FALSE(logs->HasSubstring("VistelProductControl mode "));
+    EXPECT_EQ(VistelControl::Mode(), 0);
 }
 
 TEST_F(LinkTest, PauseAndFocusCountOnceAndResumingRefreshesTheTiles) {
