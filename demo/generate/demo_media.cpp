@@ -221,6 +221,148 @@ std::vector<MeshData> LampParts() {
             Cylinder("Foot", 0.1f, 0.09f, 0.02f, 40), Torus("Switch", 0.02f, 0.006f, 24, 8).Offset(0, 0.2f, 0)};
 }
 
+// The catalogue's further products, each one mesh file of named parts standing on the
+// floor (y = 0) and facing +z; the scenes give every part its material.
+
+// A cylinder along +z (its base at z = 0) whose centre sits at (x, y).
+MeshData FacingFront(MeshData m, float x, float y, float z) { return std::move(m.RotateX(90).Offset(x, y, z)); }
+
+std::vector<MeshData> SoundbarParts() {
+    const float w = 0.9f, h = 0.1f, d = 0.12f, lift = 0.012f;
+    return {RoundedBox("Body", w, h, d, 0.035f).Offset(0, lift + h / 2, 0),
+            RoundedBox("Grille", w - 0.08f, h - 0.03f, 0.01f, 0.004f, 2).Offset(0, lift + h / 2, d / 2 - 0.002f),
+            RoundedBox("Light", 0.08f, 0.008f, 0.006f, 0.003f, 2).Offset(0, lift + h / 2 - 0.025f, d / 2 + 0.005f),
+            Cylinder("FootLeft", 0.02f, 0.02f, lift, 24).Offset(-0.33f, 0, 0),
+            Cylinder("FootRight", 0.02f, 0.02f, lift, 24).Offset(0.33f, 0, 0)};
+}
+
+std::vector<MeshData> SubwooferParts() {
+    const float s = 0.4f, lift = 0.015f, cy = lift + s / 2;
+    std::vector<MeshData> parts = {RoundedBox("Body", s, s, s, 0.03f).Offset(0, cy, 0),
+                                   FacingFront(Cylinder("Cone", 0.15f, 0.15f, 0.004f, 48), 0, cy, s / 2 - 0.001f),
+                                   FacingFront(Sphere("Cap", 0.05f, 32, 8, 60), 0, cy, s / 2 - 0.022f),
+                                   FacingFront(Torus("Surround", 0.152f, 0.01f, 48, 10), 0, cy, s / 2 + 0.003f)};
+    for (float x : {-0.15f, 0.15f})
+        for (float z : {-0.15f, 0.15f}) parts.push_back(Cylinder("Foot", 0.025f, 0.025f, lift, 20).Offset(x, 0, z));
+    return parts;
+}
+
+std::vector<MeshData> HeadphonesParts() {
+    // On a stand: the band rests on the rod's end, the ear cups hang at its ends.
+    const float top = 0.26f, band = 0.085f, cy = top - band - 0.004f;
+    std::vector<MeshData> parts = {Cylinder("StandBase", 0.075f, 0.07f, 0.014f, 40),
+                                   Cylinder("StandRod", 0.007f, 0.007f, top - 0.012f - 0.014f, 16).Offset(0, 0.014f, 0),
+                                   Torus("Band", band, 0.011f, 40, 10, 180).RotateX(-90).Offset(0, cy, 0),
+                                   RoundedBox("Pad", 0.07f, 0.012f, 0.024f, 0.006f, 2).Offset(0, top - 0.01f, 0)};
+    for (float side : {-1.f, 1.f}) {
+        parts.push_back(
+            Cylinder("Cup", 0.046f, 0.042f, 0.032f, 40).RotateZ(side * 90).Offset(side * (band + 0.032f), cy - 0.03f, 0));
+        parts.push_back(Cylinder("Cushion", 0.04f, 0.036f, 0.014f, 40)
+                            .RotateZ(side * 90)
+                            .Offset(side * (band + 0.002f), cy - 0.03f, 0));
+        parts.push_back(Cylinder("Yoke", 0.006f, 0.006f, 0.03f, 12).Offset(side * (band + 0.016f), cy - 0.004f, 0));
+    }
+    return parts;
+}
+
+std::vector<MeshData> FloorLampParts() {
+    // An arc lamp: a heavy foot, the pole, an arm leaning out and a shade hanging from it,
+    // the whole drawn about its middle so that it stands in the centre of the view.
+    const float x0 = -0.2f, pole = 1.3f, arm = 0.46f, lean = 62;
+    const float armTop = pole + 0.025f, ax = x0 + arm * std::sin(lean * 3.14159265f / 180),
+                ay = armTop + arm * std::cos(lean * 3.14159265f / 180);
+    return {Cylinder("Foot", 0.16f, 0.15f, 0.025f, 48).Offset(x0, 0, 0),
+            Cylinder("Pole", 0.013f, 0.011f, pole, 16).Offset(x0, 0.025f, 0),
+            Cylinder("Arm", 0.01f, 0.009f, arm, 16).RotateZ(-lean).Offset(x0, armTop, 0),
+            Cylinder("Joint", 0.02f, 0.02f, 0.03f, 16).RotateX(90).Offset(x0, armTop, -0.015f),
+            Cylinder("Shade", 0.13f, 0.05f, 0.12f, 48, false, false).Offset(ax, ay - 0.13f, 0),
+            Cylinder("ShadeTop", 0.05f, 0.012f, 0.012f, 24, false).Offset(ax, ay - 0.01f, 0),
+            Sphere("Bulb", 0.04f, 24, 12).Offset(ax, ay - 0.1f, 0)};
+}
+
+std::vector<MeshData> PendantParts() {
+    // Hanging over a small round table, from a canopy on the ceiling: a dome (open below,
+    // its inside lit by the bulb) whose rim lies `rim` above the floor.
+    const float table = 0.72f, rim = 1.15f, ceiling = 1.62f, r = 0.22f, polar = 62;
+    const float centre = rim - r * std::cos(polar * 3.14159265f / 180), top = centre + r;
+    return {Cylinder("TableFoot", 0.2f, 0.18f, 0.02f, 48),
+            Cylinder("TableLeg", 0.03f, 0.03f, table - 0.02f, 24).Offset(0, 0.02f, 0),
+            Cylinder("TableTop", 0.36f, 0.36f, 0.03f, 64).Offset(0, table - 0.01f, 0),
+            Cylinder("Canopy", 0.06f, 0.05f, 0.02f, 32).Offset(0, ceiling - 0.02f, 0),
+            Cylinder("Cord", 0.004f, 0.004f, ceiling - top, 8).Offset(0, top - 0.01f, 0),
+            Sphere("Shade", r, 64, 16, polar).Offset(0, centre, 0),
+            Sphere("Bulb", 0.045f, 24, 12).Offset(0, rim + 0.01f, 0)};
+}
+
+std::vector<MeshData> ThermostatParts() {
+    // A round dial on a small desk stand, leaning back a little; the dial's parts are
+    // drawn facing +y and turned to face the front.
+    const float cy = 0.07f;
+    auto dial = [&](MeshData m) { return std::move(m.RotateX(90).RotateX(-8).Offset(0, cy, 0)); };
+    return {RoundedBox("Stand", 0.09f, 0.014f, 0.06f, 0.006f, 2).Offset(0, 0.007f, 0),
+            RoundedBox("Neck", 0.024f, 0.03f, 0.014f, 0.005f, 2).Offset(0, 0.028f, -0.008f),
+            dial(Cylinder("Body", 0.052f, 0.052f, 0.026f, 64).Offset(0, -0.02f, 0)),
+            dial(Cylinder("Face", 0.043f, 0.043f, 0.003f, 64).Offset(0, 0.0065f, 0)),
+            dial(Torus("Ring", 0.033f, 0.0025f, 48, 8).Offset(0, 0.0098f, 0)),
+            dial(Cylinder("Mark", 0.004f, 0.004f, 0.0015f, 12).Offset(0.016f, 0.0094f, -0.016f))};
+}
+
+std::vector<MeshData> PurifierParts() {
+    const float r = 0.14f, h = 0.66f, lift = 0.02f;
+    return {Cylinder("Foot", r - 0.01f, r - 0.015f, lift, 48),
+            Cylinder("Body", r, r, h, 64, false, false).Offset(0, lift, 0),
+            Cylinder("Top", r, r, 0.01f, 64, false).Offset(0, lift + h - 0.01f, 0),
+            Cylinder("Vent", r - 0.025f, r - 0.025f, 0.004f, 64, false).Offset(0, lift + h, 0),
+            Torus("Light", r - 0.012f, 0.004f, 64, 8).Offset(0, lift + h + 0.001f, 0),
+            FacingFront(Cylinder("Display", 0.03f, 0.03f, 0.004f, 32), 0, lift + h - 0.09f, r - 0.002f)};
+}
+
+std::vector<MeshData> CameraParts() {
+    const float cy = 0.13f;
+    return {Cylinder("Base", 0.045f, 0.042f, 0.014f, 40),
+            Cylinder("Neck", 0.011f, 0.011f, cy - 0.05f, 16).Offset(0, 0.014f, 0),
+            RoundedBox("Body", 0.1f, 0.1f, 0.09f, 0.03f).Offset(0, cy, 0),
+            FacingFront(Cylinder("Lens", 0.032f, 0.03f, 0.01f, 40), 0, cy, 0.042f),
+            FacingFront(Sphere("Glass", 0.018f, 24, 8, 50), 0, cy, 0.0404f),
+            FacingFront(Sphere("Led", 0.004f, 12, 6), 0.02f, cy + 0.02f, 0.051f)};
+}
+
+std::vector<MeshData> DoorbellParts() {
+    const float w = 0.05f, h = 0.15f, d = 0.026f, lift = 0.014f, cy = lift + h / 2;
+    return {RoundedBox("Stand", 0.08f, lift, 0.05f, 0.006f, 2).Offset(0, lift / 2, 0),
+            RoundedBox("Body", w, h, d, 0.018f).Offset(0, cy, 0),
+            FacingFront(Cylinder("Lens", 0.011f, 0.011f, 0.004f, 24), 0, cy + 0.045f, d / 2 - 0.001f),
+            FacingFront(Cylinder("Button", 0.016f, 0.015f, 0.004f, 32), 0, cy - 0.03f, d / 2 - 0.001f),
+            FacingFront(Torus("Ring", 0.017f, 0.0022f, 32, 8), 0, cy - 0.03f, d / 2 + 0.003f)};
+}
+
+std::vector<MeshData> HubParts() {
+    const float w = 0.22f, h = 0.05f, d = 0.14f, lift = 0.006f;
+    return {RoundedBox("Foot", w - 0.04f, lift, d - 0.04f, 0.003f, 2).Offset(0, lift / 2, 0),
+            RoundedBox("Body", w, h, d, 0.024f).Offset(0, lift + h / 2, 0),
+            Torus("Ring", 0.03f, 0.004f, 40, 8).Offset(0, lift + h, 0),
+            RoundedBox("Light", 0.03f, 0.006f, 0.004f, 0.002f, 2).Offset(0, lift + h / 2, d / 2 + 0.001f)};
+}
+
+std::vector<MeshData> KitchenParts() {
+    // A counter of four cupboards with a worktop, a hob and a low splashback.
+    const float w = 2.4f, d = 0.6f, plinth = 0.08f, body = 0.8f, top = plinth + body;
+    std::vector<MeshData> parts = {Box("Plinth", w - 0.04f, plinth, d - 0.06f).Offset(0, plinth / 2, -0.02f),
+                                   Box("Cupboards", w, body, d - 0.02f).Offset(0, plinth + body / 2, -0.01f),
+                                   Box("Worktop", w + 0.04f, 0.04f, d + 0.03f).Offset(0, top + 0.02f, 0),
+                                   Box("Splashback", w + 0.04f, 0.45f, 0.02f).Offset(0, top + 0.04f + 0.225f, -d / 2 + 0.005f),
+                                   Box("Hob", 0.6f, 0.006f, 0.48f).Offset(0.45f, top + 0.043f, 0.02f)};
+    const float door = (w - 0.05f) / 4;
+    for (int i = 0; i < 4; ++i) {
+        const float x = -w / 2 + 0.01f + door / 2 + float(i) * (door + 0.01f);
+        parts.push_back(Box("Door", door, body - 0.02f, 0.02f).Offset(x, plinth + body / 2, d / 2 - 0.01f));
+        parts.push_back(RoundedBox("Handle", door * 0.5f, 0.016f, 0.02f, 0.006f, 2).Offset(x, top - 0.06f, d / 2 + 0.01f));
+    }
+    for (float x : {0.3f, 0.6f})
+        for (float z : {-0.1f, 0.14f}) parts.push_back(Torus("Burner", 0.07f, 0.005f, 40, 8).Offset(x, top + 0.047f, z));
+    return parts;
+}
+
 void WritePictures(Writer& w) {
     // Menu tiles and promotions.
     w.Jpeg("images/tile_speaker.jpg", Tile(kNavy, kNight, [](Canvas& c) { Speaker(c, 256, 270, 560); }));
@@ -429,42 +571,44 @@ void WriteScenes(Writer& w) {
     shade.VerticalGradient(kCream, kWarm);
     w.Png("scenes/vistel.lamp/textures/shade.png", shade);
 
-    // The catalogue's further products: four parts of one mesh file each and a textured
-    // body, enough to be placed and turned until their own scenes are authored.
-    struct Simple {
+    // The catalogue's further products.
+    struct Further {
         const char* name;
-        float w, h, d;
-        uint32_t body;
+        std::vector<MeshData> (*parts)();
     };
-    const Simple simple[] = {{"soundbar", 0.9f, 0.1f, 0.12f, 0x2b2d33}, {"subwoofer", 0.4f, 0.4f, 0.4f, 0x2b2d33},
-                             {"headphones", 0.2f, 0.22f, 0.08f, 0x3a3f4b}, {"floorlamp", 0.05f, 1.5f, 0.05f, 0x2b2d33},
-                             {"pendant", 0.4f, 0.2f, 0.4f, 0xfff1d6}, {"thermostat", 0.1f, 0.1f, 0.03f, 0xe9e6df},
-                             {"purifier", 0.3f, 0.7f, 0.3f, 0xe8eaee}, {"camera", 0.1f, 0.1f, 0.1f, 0xf2f3f5},
-                             {"doorbell", 0.05f, 0.15f, 0.03f, 0x2b2d33}, {"hub", 0.2f, 0.06f, 0.2f, 0xf0efec},
-                             {"kitchen", 2.4f, 0.9f, 0.6f, 0xd9cbb4}};
-    for (const Simple& p : simple) {
-        const std::string folder = std::string("scenes/vistel.") + p.name + "/";
-        w.Glb(folder + "meshes/" + p.name + ".glb",
-              {Box("Body", p.w, p.h, p.d).Offset(0, 0.02f + p.h / 2, 0),
-               Box("Top", p.w * 0.9f, 0.01f, p.d * 0.9f).Offset(0, 0.02f + p.h + 0.005f, 0),
-               Cylinder("Base", 0.4f * std::max(p.w, p.d), 0.38f * std::max(p.w, p.d), 0.02f, 40),
-               Torus("Accent", 0.2f * std::min(p.w, p.h) + 0.01f, 0.004f, 24, 8).Offset(0, 0.02f + p.h / 2, p.d / 2)});
-        Canvas body(256, 256);
-        body.VerticalGradient(Hex(p.body), Hex(p.body, 1));
-        body.DotPattern(24, 2, Hex(0x000000, 0.08f));
-        w.Png(folder + "textures/" + p.name + ".png", body);
-    }
+    const Further further[] = {{"soundbar", SoundbarParts},     {"subwoofer", SubwooferParts},
+                               {"headphones", HeadphonesParts}, {"floorlamp", FloorLampParts},
+                               {"pendant", PendantParts},       {"thermostat", ThermostatParts},
+                               {"purifier", PurifierParts},     {"camera", CameraParts},
+                               {"doorbell", DoorbellParts},     {"hub", HubParts},
+                               {"kitchen", KitchenParts}};
+    for (const Further& p : further)
+        w.Glb(std::string("scenes/vistel.") + p.name + "/meshes/" + p.name + ".glb", p.parts());
+    // The soundbar's grille, the purifier's intake slots, the kitchen's oak worktop.
+    Canvas grilleDots(256, 64, Hex(0x25272d));
+    grilleDots.DotPattern(8, 2.2f, Hex(0x4a4d57));
+    w.Png("scenes/vistel.soundbar/textures/grille.png", grilleDots);
+    Canvas slots(256, 256, Hex(0xe6e8ec));
+    for (int i = 0; i < 14; ++i) slots.Line(0, 120 + 9 * float(i), 256, 120 + 9 * float(i), 3, Hex(0xaab1bd));
+    w.Png("scenes/vistel.purifier/textures/purifier.png", slots);
+    Canvas oak(256, 256);
+    oak.VerticalGradient(Hex(0xc99b6d), Hex(0xb98a5c));
+    for (int i = 0; i < 12; ++i) oak.Line(0, 22 * float(i) + 6, 256, 22 * float(i) + 10, 2, Hex(0x8a6444, 0.35f));
+    w.Jpeg("scenes/vistel.kitchen/textures/worktop.jpg", oak);
 
     // The living room: both devices on a floor (an archive carries its own copies).
-    w.Glb("scenes/vistel.home/meshes/floor.glb", {Plane("Floor", 3, 6)});
+    w.Glb("scenes/vistel.home/meshes/floor.glb", {Cylinder("Floor", 1.15f, 1.15f, 0.006f, 96, false)});
     std::vector<MeshData> devices = SpeakerCabinet();
     for (auto& m : SpeakerDrivers()) devices.push_back(m);
     for (auto& m : SpeakerBase()) devices.push_back(m);
     for (auto& m : LampParts()) devices.push_back(m);
     w.Glb("scenes/vistel.home/meshes/devices.glb", devices);
-    Canvas floor(256, 256);
-    floor.VerticalGradient(Hex(0x8a6a4f), Hex(0x6f533c));
-    for (int i = 0; i < 8; ++i) floor.Line(0, 32 * float(i) + 2, 256, 32 * float(i) + 2, 2, Hex(0x4a3626, 0.6f));
+    // A round rug: its top is mapped as a disc onto the picture.
+    Canvas floor(256, 256, Hex(0x6f5a4a));
+    floor.Disc(128, 128, 128, Hex(0xcdb79a));
+    floor.Ring(128, 128, 118, 8, Hex(0x8c6f55));
+    floor.Ring(128, 128, 96, 3, Hex(0x8c6f55, 0.7f));
+    floor.Disc(128, 128, 86, Hex(0xd8c4a8));
     w.Jpeg("scenes/vistel.home/textures/floor.jpg", floor);
 }
 

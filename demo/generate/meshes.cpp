@@ -46,6 +46,37 @@ MeshData& MeshData::Offset(float x, float y, float z) {
     return *this;
 }
 
+namespace {
+
+// Turns the pair (a, b) of every position and normal by `degrees`.
+void Turn(MeshData& m, int a, int b, float degrees) {
+    const float r = degrees * kPi / 180, c = std::cos(r), s = std::sin(r);
+    for (std::vector<float>* v : {&m.positions, &m.normals}) {
+        for (size_t i = 0; i + 2 < v->size(); i += 3) {
+            const float x = (*v)[i + a], y = (*v)[i + b];
+            (*v)[i + a] = c * x - s * y;
+            (*v)[i + b] = s * x + c * y;
+        }
+    }
+}
+
+}  // namespace
+
+MeshData& MeshData::RotateX(float degrees) {
+    Turn(*this, 1, 2, degrees);
+    return *this;
+}
+
+MeshData& MeshData::RotateY(float degrees) {
+    Turn(*this, 2, 0, degrees);
+    return *this;
+}
+
+MeshData& MeshData::RotateZ(float degrees) {
+    Turn(*this, 0, 1, degrees);
+    return *this;
+}
+
 MeshData Box(std::string name, float w, float h, float d) {
     MeshData m;
     m.name = std::move(name);
@@ -126,11 +157,12 @@ MeshData Plane(std::string name, float size, float uvRepeat) {
     return m;
 }
 
-MeshData Torus(std::string name, float radius, float tube, int segments, int sides) {
+MeshData Torus(std::string name, float radius, float tube, int segments, int sides, float arcDegrees) {
     MeshData m;
     m.name = std::move(name);
+    const float arc = arcDegrees * kPi / 180;
     for (int i = 0; i <= segments; ++i) {
-        const float a = 2 * kPi * float(i) / float(segments);
+        const float a = arc * float(i) / float(segments);
         for (int j = 0; j <= sides; ++j) {
             const float b = 2 * kPi * float(j) / float(sides);
             const float nx = std::cos(b) * std::cos(a), ny = std::sin(b), nz = std::cos(b) * std::sin(a);
@@ -144,6 +176,89 @@ MeshData Torus(std::string name, float radius, float tube, int segments, int sid
             const uint16_t a = uint16_t(i * (sides + 1) + j), b = uint16_t(a + sides + 1);
             Triangle(m, a, uint16_t(a + 1), uint16_t(b + 1));
             Triangle(m, a, uint16_t(b + 1), b);
+        }
+    }
+    return m;
+}
+
+MeshData Sphere(std::string name, float radius, int segments, int rings, float polarDegrees) {
+    MeshData m;
+    m.name = std::move(name);
+    const float polar = polarDegrees * kPi / 180;
+    for (int j = 0; j <= rings; ++j) {
+        const float t = polar * float(j) / float(rings);
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * kPi * float(i) / float(segments);
+            const float nx = std::sin(t) * std::cos(a), ny = std::cos(t), nz = std::sin(t) * std::sin(a);
+            Vertex(m, radius * nx, radius * ny, radius * nz, nx, ny, nz, float(i) / float(segments),
+                   float(j) / float(rings));
+        }
+    }
+    for (int j = 0; j < rings; ++j) {
+        for (int i = 0; i < segments; ++i) {
+            const uint16_t a = uint16_t(j * (segments + 1) + i), b = uint16_t(a + segments + 1);
+            Triangle(m, a, uint16_t(a + 1), uint16_t(b + 1));
+            Triangle(m, a, uint16_t(b + 1), b);
+        }
+    }
+    return m;
+}
+
+MeshData RoundedBox(std::string name, float w, float h, float d, float radius, int steps) {
+    // A box whose faces are grids, with rows and columns close together near the edges;
+    // every point is then pulled onto the rounded surface: onto the inner box shrunk by
+    // the radius, and out again by the radius along the way it came.
+    MeshData m;
+    m.name = std::move(name);
+    const float half[3] = {w / 2, h / 2, d / 2};
+    const float r = std::min({radius, half[0], half[1], half[2]});
+    auto coords = [&](float hv) {
+        std::vector<float> c;
+        for (int k = 0; k <= steps; ++k) c.push_back(-hv + r * (1 - std::cos(float(k) / float(steps) * kPi / 2)));
+        for (int k = steps; k >= 0; --k) c.push_back(hv - r * (1 - std::cos(float(k) / float(steps) * kPi / 2)));
+        return c;
+    };
+    // Each face: its normal's axis and sign, and the two axes spanning it.
+    struct Face {
+        int n, u, v;
+        float sign;
+    };
+    const Face faces[] = {{0, 1, 2, 1}, {0, 1, 2, -1}, {1, 2, 0, 1}, {1, 2, 0, -1}, {2, 0, 1, 1}, {2, 0, 1, -1}};
+    for (const Face& f : faces) {
+        const std::vector<float> us = coords(half[f.u]), vs = coords(half[f.v]);
+        // The axes (n, u, v) are cyclic (x, y, z), so u x v points along +n: the grid is
+        // counter-clockwise from outside on the positive face and clockwise on the other.
+        const bool ccw = f.sign > 0;
+        const uint16_t base = Count(m);
+        const int nu = int(us.size()), nv = int(vs.size());
+        for (int j = 0; j < nv; ++j) {
+            for (int i = 0; i < nu; ++i) {
+                float p[3];
+                p[f.n] = f.sign * half[f.n];
+                p[f.u] = us[size_t(i)];
+                p[f.v] = vs[size_t(j)];
+                float inner[3], n[3];
+                for (int k = 0; k < 3; ++k) inner[k] = std::clamp(p[k], -(half[k] - r), half[k] - r);
+                float len = 0;
+                for (int k = 0; k < 3; ++k) len += (p[k] - inner[k]) * (p[k] - inner[k]);
+                len = std::sqrt(len);
+                for (int k = 0; k < 3; ++k) n[k] = len > 1e-7f ? (p[k] - inner[k]) / len : (k == f.n ? f.sign : 0.f);
+                Vertex(m, inner[0] + n[0] * r, inner[1] + n[1] * r, inner[2] + n[2] * r, n[0], n[1], n[2],
+                       float(i) / float(nu - 1), 1 - float(j) / float(nv - 1));
+            }
+        }
+        for (int j = 0; j + 1 < nv; ++j) {
+            for (int i = 0; i + 1 < nu; ++i) {
+                const uint16_t a = uint16_t(base + j * nu + i), b = uint16_t(a + 1), c = uint16_t(a + nu),
+                               e = uint16_t(c + 1);
+                if (ccw) {
+                    Triangle(m, a, b, e);
+                    Triangle(m, a, e, c);
+                } else {
+                    Triangle(m, a, e, b);
+                    Triangle(m, a, c, e);
+                }
+            }
         }
     }
     return m;

@@ -17,6 +17,11 @@ struct MeshData {
 
     // Moves every vertex by (x, y, z).
     MeshData& Offset(float x, float y, float z);
+    // Turns the mesh about an axis through the origin by `degrees` (counter-clockwise seen
+    // from the axis' positive end).
+    MeshData& RotateX(float degrees);
+    MeshData& RotateY(float degrees);
+    MeshData& RotateZ(float degrees);
 };
 
 // An axis-aligned box centred on the origin.
@@ -27,8 +32,12 @@ MeshData Cylinder(std::string name, float bottomRadius, float topRadius, float h
                   bool bottomCap = true, bool topCap = true);
 // A square in the x-z plane facing +y, centred on the origin.
 MeshData Plane(std::string name, float size, float uvRepeat = 1);
-// A ring about the y axis.
-MeshData Torus(std::string name, float radius, float tube, int segments, int sides);
+// A ring about the y axis; with `arcDegrees` below 360 an open arc from +x towards +z.
+MeshData Torus(std::string name, float radius, float tube, int segments, int sides, float arcDegrees = 360);
+// A sphere about the origin, or its cap down to `polarDegrees` from the top (+y).
+MeshData Sphere(std::string name, float radius, int segments, int rings, float polarDegrees = 180);
+// A box centred on the origin whose edges and corners are rounded by `radius`.
+MeshData RoundedBox(std::string name, float width, float height, float depth, float radius, int steps = 4);
 
 bool WriteGlb(const std::string& path, const std::vector<MeshData>& meshes);
 

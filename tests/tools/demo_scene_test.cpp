@@ -55,6 +55,7 @@ protected:
 };
 
 TEST_F(DemoSceneTest, EveryProductSceneLoadsFromItsServedArchive) {
+    int texturedScenes = 0;
     for (const auto& product : kDemoProducts) {
         SCOPED_TRACE(product);
         // As the application builds it: the endpoint, then "/assetbundles/Android/".
@@ -85,14 +86,20 @@ TEST_F(DemoSceneTest, EveryProductSceneLoadsFromItsServedArchive) {
             ASSERT_EQ(r->sharedMaterials.size(), 1u);
             EXPECT_NE(r->sharedMaterials[0], nullptr) << f->gameObject()->name();
         }
-        // Each scene has one textured material (the grille, the shade, the floor).
+        // A scene whose document gives a material a picture (the grille, the shade, the
+        // floor) draws it from its archive at the picture's size.
+        const bool wantsTexture =
+            ReadFile(src / ("scenes/" + product + "/scenes/" + product + ".scene")).find("\"mainTexture\"") !=
+            std::string::npos;
         bool textured = false;
         for (MeshFilter* f : filters) {
             const auto& material = f->gameObject()->GetComponent<MeshRenderer>()->sharedMaterials[0];
             if (auto texture = material->mainTexture()) textured = textured || texture->width() == 256;
         }
-        EXPECT_TRUE(textured);
+        EXPECT_EQ(textured, wantsTexture);
+        texturedScenes += textured ? 1 : 0;
     }
+    EXPECT_GT(texturedScenes, 0);
     // The application's own components are not registered here: they are skipped and
     // named, and nothing else goes wrong.
     EXPECT_TRUE(logs->Texts(LogType::Error).empty()) << logs->Texts(LogType::Error).front();
