@@ -37,6 +37,7 @@ TEST_F(MainScenePictures, EveryDemoProductSwitchesThroughItsModesInEveryLanguage
             ASSERT_GE(features.size(), 3u) << "two to four features besides the overview";
             ASSERT_LE(features.size(), 5u);
             std::vector<std::string> headlines;
+            Steps(50, k60);
             RgbaImage previous = Picture(std::string(language) + "_" + product + "_mode0");
             for (const auto& f : features) {
                 if (!f->isFeature) continue;
