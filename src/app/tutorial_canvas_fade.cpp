@@ -11,6 +11,7 @@
 namespace vistel {
 
 std::vector<std::string> TutorialCanvasFade::doneTutorials;
+Ref<TutorialCanvasFade> TutorialCanvasFade::s_shown;
 
 void TutorialCanvasFade::Fields(FieldVisitor& v) {
     v("fade", fade);
@@ -44,12 +45,20 @@ void TutorialCanvasFade::Update() {
 Routine TutorialCanvasFade::ShowTutorial() {
     // 1.
     if (tutorialDelay > 0) co_await WaitForSeconds(tutorialDelay);
+    // A hint still up in the shared place goes first; its own routine carries on, and
+    // its fade-out at the end finds it hidden already.
+    if (TutorialCanvasFade* other = s_shown.get(); other && other != this && other->fade) {
+        Ref<CanvasGroupFade> leaving = other->fade;
+        if (!leaving->Hidden()) leaving->FadeOut();
+        while (leaving && leaving->Busy()) co_await WaitForNextFrame();
+    }
+    s_shown = this;
     if (fade) fade->FadeIn();
     // 2.
     while (fade && fade->Busy()) co_await WaitForNextFrame();
     // 3.
     co_await WaitForSeconds(tutorialDuration);
-    if (fade) fade->FadeOut();
+    if (fade && !fade->Hidden()) fade->FadeOut();
 }
 
 void TutorialSimpleFade::Fields(FieldVisitor& v) {

@@ -2,6 +2,10 @@
 // A tutorial hint that shows itself once per run of the application, a few seconds
 // after the AR content has been found in the mode it belongs to; and its simpler
 // sibling that shows itself each time its object is created. Main thread only.
+//
+// The hints share one place above the mode buttons: a hint whose delay ends while another
+// is still up lets that one fade out first and fades in once it has gone, so that two
+// hint texts never sit on top of each other.
 
 #include <cstdint>
 #include <string>
@@ -28,13 +32,19 @@ public:
     bool onlyWithMediaGallery = false;
 
     void Fields(FieldVisitor& v) override;
-    static void ResetStatics() { doneTutorials.clear(); }
+    static void ResetStatics() {
+        doneTutorials.clear();
+        s_shown.reset();
+    }
 
 protected:
     void Awake() override;
     void Update() override;
 
 private:
+    // The hint that faded in last; empty once it is destroyed.
+    static Ref<TutorialCanvasFade> s_shown;
+
     bool Due() const;
     Routine ShowTutorial();
 };

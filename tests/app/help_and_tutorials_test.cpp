@@ -144,6 +144,41 @@ TEST_F(HelpTest, AHintWaitsForItsModeWithTheContentFoundAndShowsOncePerRun) {
     EXPECT_EQ(TutorialCanvasFade::doneTutorials.size(), 1u);
 }
 
+// Two hints in one place: the second one's delay ends while the first is still up. The
+// first fades out, and only then the second fades in; it still stays its full time.
+TEST_F(HelpTest, AHintDueWhileAnotherIsUpWaitsForThatOneToFadeOut) {
+    VistelControl::didLoadScene = true;
+    VistelControl::s_markerFound = true;
+    VistelControl::mode = 0;
+    auto makeHint = [&](const std::string& name, int32_t mode, float delay) {
+        CanvasGroupFade* fade = MakeFade(name, 0.4f);
+        auto* hint = fade->gameObject()->AddComponent<TutorialCanvasFade>();
+        hint->featureId = mode;
+        hint->tutorialDelay = delay;
+        return hint;
+    };
+    TutorialCanvasFade* turn = makeHint("TurnHint", 0, 2);
+    TutorialCanvasFade* pinch = makeHint("PinchHint", 1, 1.5f);
+    auto alpha = [](TutorialCanvasFade* h) { return h->fade->m_group->alpha; };
+    Run(3);
+    ASSERT_FALSE(turn->fade->Hidden());
+    VistelControl::mode = 1;  // the turn hint stays up for its four seconds
+    bool together = false;
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        Step(k60);
+        together = together || (alpha(turn) > 0.01f && alpha(pinch) > 0.01f);
+    }
+    EXPECT_FALSE(together) << "never two hints drawn at once";
+    EXPECT_TRUE(turn->fade->Hidden()) << "the turn hint gave way";
+    EXPECT_FALSE(pinch->fade->Hidden());
+    EXPECT_GT(alpha(pinch), 0.99f);
+    Run(2);
+    EXPECT_FALSE(pinch->fade->Hidden()) << "its four seconds count from when it is fully shown";
+    Run(1);
+    EXPECT_TRUE(pinch->fade->Hidden());
+    EXPECT_TRUE(turn->fade->Hidden()) << "the turn hint's own end leaves it hidden";
+}
+
 TEST_F(HelpTest, AGalleryHintNeedsAFeatureWithAGalleryAndTheSimpleHintShowsEachTime) {
     VistelControl::didLoadScene = true;
     VistelControl::s_markerFound = true;
