@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/demo_product_fixture.h"
 #include "app/ui_help_menu.h"
 #include "app/vistel_control.h"
@@ -12,6 +15,8 @@
 #include "content/vistel_spec_collection.h"
 #include "content/vistel_ui_grid.h"
 #include "content/vistel_ui_grid_panel.h"
+#include "content/vistel_ui_image.h"
+#include "menu/ui_promo_panel.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
@@ -92,6 +97,19 @@ TEST_F(OverlayPictures, EveryScreenInEveryLanguage) {
         c.ShowPromoPanels("start");
         Steps(30, k60);
         EXPECT_EQ(c.promoPanels.size(), 2u);
+        // Their pictures are decoded on a worker: the picture waits for them, however
+        // busy the machine is.
+        const auto picturesShown = [&] {
+            for (const auto& panel : c.promoPanels)
+                if (panel && panel->iconVistelUIImage && !panel->iconVistelUIImage->Ready()) return false;
+            return true;
+        };
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !picturesShown() && std::chrono::steady_clock::now() < until;) {
+            Step(k60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(picturesShown()) << "every promotion shows its picture";
         Picture(lang + "_overlay_promo");
         c.ShowProductList();
         Steps(30, k60);
