@@ -283,7 +283,7 @@ std::vector<MeshData> FloorLampParts() {
 std::vector<MeshData> PendantParts() {
     // Hanging over a small round table, from a canopy on the ceiling: a dome (open below,
     // its inside lit by the bulb) whose rim lies `rim` above the floor.
-    const float table = 0.72f, rim = 1.15f, ceiling = 1.62f, r = 0.22f, polar = 62;
+    const float table = 0.72f, rim = 1.15f, ceiling = 1.45f, r = 0.22f, polar = 62;
     const float centre = rim - r * std::cos(polar * 3.14159265f / 180), top = centre + r;
     return {Cylinder("TableFoot", 0.2f, 0.18f, 0.02f, 48),
             Cylinder("TableLeg", 0.03f, 0.03f, table - 0.02f, 24).Offset(0, 0.02f, 0),
@@ -461,7 +461,7 @@ void WritePictures(Writer& w) {
         c.RoundedRect(56, 74, 72, 102, 2, kNavy);
     }));
     // The further products' feature icons, from a few shapes: waves, bars, a sun, a
-    // shield, a clock and a chain of dots.
+    // shield, a clock, a chain of dots and the ones below.
     using Shape = void (*)(Canvas&, Rgba);
     const Shape bars = [](Canvas& c, Rgba k) {
         for (int i = 0; i < 4; ++i)
@@ -485,6 +485,28 @@ void WritePictures(Writer& w) {
         for (float x : {30.0f, 98.0f}) c.Disc(x, 64, 11, k);
         for (float y : {30.0f, 98.0f}) c.Disc(64, y, 11, k);
     };
+    // A hob's burner, a crescent moon among stars, a chest of drawers, three light colours.
+    const Shape burner = [](Canvas& c, Rgba k) {
+        c.Ring(64, 64, 38, 7, k);
+        c.Ring(64, 64, 20, 7, k);
+        c.Disc(64, 64, 6, k);
+    };
+    const Shape moon = [](Canvas& c, Rgba k) {
+        c.Arc(58, 66, 26, 16, 1.3f, 5.0f, k);
+        c.Disc(92, 36, 5, k);
+        c.Disc(100, 62, 3.5f, k);
+    };
+    const Shape drawers = [](Canvas& c, Rgba k) {
+        for (int i = 0; i < 3; ++i) {
+            const float y = 24 + 28 * float(i);
+            c.RoundedRect(30, y, 98, y + 22, 4, k);
+        }
+    };
+    const Shape colours = [](Canvas& c, Rgba) {
+        c.Disc(48, 54, 22, kWarm);
+        c.Disc(80, 54, 22, kCream);
+        c.Disc(64, 82, 22, kSky);
+    };
     struct FeatureIcon {
         const char* path;
         Shape shape;
@@ -498,21 +520,21 @@ void WritePictures(Writer& w) {
         {"vistel.headphones/media/icon_headphones_quiet.png", shield, kWhite},
         {"vistel.headphones/media/icon_headphones_battery.png", clock, kMint},
         {"vistel.floorlamp/media/icon_floorlamp_dim.png", Sun, kWarm},
-        {"vistel.floorlamp/media/icon_floorlamp_colour.png", bars, kWarm},
+        {"vistel.floorlamp/media/icon_floorlamp_colour.png", colours, kWarm},
         {"vistel.pendant/media/icon_pendant_glow.png", Sun, kWarm},
         {"vistel.pendant/media/icon_pendant_height.png", bars, kCream},
         {"vistel.thermostat/media/icon_thermostat_schedule.png", clock, kWhite},
         {"vistel.thermostat/media/icon_thermostat_savings.png", bars, kMint},
         {"vistel.purifier/media/icon_purifier_filter.png", shield, kMint},
         {"vistel.purifier/media/icon_purifier_silent.png", Waves, kMint},
-        {"vistel.camera/media/icon_camera_night.png", Sun, kSky},
+        {"vistel.camera/media/icon_camera_night.png", moon, kSky},
         {"vistel.camera/media/icon_camera_privacy.png", shield, kSalmon},
         {"vistel.doorbell/media/icon_doorbell_visitors.png", Waves, kSky},
         {"vistel.doorbell/media/icon_doorbell_weather.png", shield, kSky},
         {"vistel.hub/media/icon_hub_connect.png", chain, kWhite},
         {"vistel.hub/media/icon_hub_routines.png", clock, kMint},
-        {"vistel.kitchen/media/icon_kitchen_cooking.png", Waves, kWarm},
-        {"vistel.kitchen/media/icon_kitchen_storage.png", bars, kCream},
+        {"vistel.kitchen/media/icon_kitchen_cooking.png", burner, kWarm},
+        {"vistel.kitchen/media/icon_kitchen_storage.png", drawers, kCream},
     };
     for (const FeatureIcon& icon : icons)
         w.Png(icon.path, Pictogram([&icon](Canvas& c) { icon.shape(c, icon.color); }));
