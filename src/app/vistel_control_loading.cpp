@@ -134,6 +134,9 @@ Routine VistelControl::LoadSceneAsync(std::string name, bool isProduct) {
     const VistelScene* record = config ? config->VistelSceneByID(name, 0) : nullptr;
     if (!record && !name.empty()) {
         Log::Error("LoadSceneAsync no scene record : {0}", name);
+        // A name start-up was handed (a link before the configuration was ready) is no
+        // product that is open: a main scene built again must not try it again.
+        if (VistelAssetLoader::LoadedProduct == name && !didLoadScene) VistelAssetLoader::LoadedProduct.clear();
         willLoadScene = false;
         ShowProductList();
         co_return;

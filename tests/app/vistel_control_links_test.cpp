@@ -147,6 +147,23 @@ TEST_F(LinkTest, AProductThatDoesNotExistEndsInTheListWithNothingPending) {
     EXPECT_TRUE(logs->Has(LogType::Error, "LoadSceneAsync no scene record : nope"));
     EXPECT_TRUE(Control().ListVisible());
     EXPECT_FALSE(Control().deepLinkLoadProductWasActive) << "the next product opened is not opened at feature 2";
+
+    // The same link before readiness: start-up tries it once, and the main scene built
+    // again (after a floor reset) does not try it again.
+    VistelAssetLoader::configReady = false;
+    LoadMain();
+    Application::ActivateDeepLink("vistel://open?product=nope&feature=2");
+    ASSERT_EQ(VistelAssetLoader::LoadedProduct, "nope");
+    logs->Clear();
+    Ready();
+    EXPECT_TRUE(logs->Has(LogType::Error, "LoadSceneAsync no scene record : nope"));
+    EXPECT_TRUE(Control().ListVisible());
+    EXPECT_TRUE(VistelAssetLoader::LoadedProduct.empty()) << "no product is open";
+    logs->Clear();
+    LoadMain();
+    Steps(3);
+    EXPECT_FALSE(logs->HasSubstring("nope"));
+    EXPECT_TRUE(Control().ListVisible());
 }
 
 TEST_F(LinkTest, ALinkBeforeReadinessIsKeptForStartUp) {
