@@ -104,6 +104,7 @@ TEST_F(PauseTest, LowMemoryHalvesTexturesThenTearsDownAndTheRestartOpensTheList)
     EXPECT_TRUE(SceneLoaded("Offline Error"));
     EXPECT_FALSE(SceneLoaded("Main"));
     EXPECT_FALSE(SceneLoaded("p1"));
+    EXPECT_FALSE(logs->HasSubstring("is not loaded")) << "the product's unload is no error";
     EXPECT_EQ(VistelControl::Instance(), nullptr);
     EXPECT_EQ(VistelAssetLoader::Instance(), loader) << "the loader survives the teardown";
 

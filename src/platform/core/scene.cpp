@@ -77,10 +77,17 @@ void SceneManager::Impl::ProcessScenePhase() {
     auto todo = std::move(requests);
     requests.clear();
     Engine& e = Engine::Get();
+    // Scenes a replacing load of this phase removed: an unload asked for with it (a
+    // teardown asks for both in one frame) has nothing left to do.
+    std::vector<std::string> replaced;
     for (auto& r : todo) {
         if (r.kind == Request::Kind::Unload) {
             auto it = std::find_if(scenes.begin(), scenes.end(),
                                    [&](auto& s) { return s->m_name == r.name && s->m_loaded; });
+            if (it == scenes.end() && std::find(replaced.begin(), replaced.end(), r.name) != replaced.end()) {
+                r.op->m_done = true;
+                continue;
+            }
             if (it == scenes.end()) {
                 r.op->m_error = "scene '" + r.name + "' is not loaded";
                 Log::Error("SceneManager.UnloadSceneAsync: scene '{0}' is not loaded", r.name);
@@ -104,6 +111,7 @@ void SceneManager::Impl::ProcessScenePhase() {
         }
         Source source = *src;  // the builder may register or unregister scenes
         if (r.mode == LoadSceneMode::Single) {
+            for (auto& s : scenes) replaced.push_back(s->m_name);
             for (auto& s : scenes) DestroyScene(*s);
             scenes.clear();
             active = nullptr;

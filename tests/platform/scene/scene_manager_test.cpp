@@ -127,6 +127,29 @@ TEST_F(SceneManagerTest, AdditiveLoadAndUnloadLeaveTheOtherScenesAlone) {
     EXPECT_NE(Find("Product"), nullptr);
 }
 
+TEST_F(SceneManagerTest, AnUnloadOfASceneThatAReplacingLoadRemovedEndsQuietly) {
+    RegisterExtra();
+    SceneManager::LoadScene("Main");
+    SceneManager::LoadSceneAsync("Extra", LoadSceneMode::Additive);
+    Step();
+    ASSERT_NE(Find("Product"), nullptr);
+    // A teardown: the replacing load asked for first, then the product's unload.
+    auto load = SceneManager::LoadSceneAsync("Main", LoadSceneMode::Single);
+    auto un = SceneManager::UnloadSceneAsync("Extra");
+    Step();
+    ASSERT_TRUE(un->isDone());
+    EXPECT_EQ(un->error(), "") << "the scene is gone, as asked";
+    EXPECT_FALSE(logs->HasSubstring("is not loaded"));
+    EXPECT_EQ(Find("Product"), nullptr);
+    EXPECT_NE(Find("Controller"), nullptr);
+    // A scene that was never there is still an error.
+    auto none = SceneManager::UnloadSceneAsync("Extra");
+    Step();
+    ASSERT_TRUE(none->isDone());
+    EXPECT_EQ(none->error(), "scene 'Extra' is not loaded");
+    EXPECT_TRUE(logs->Has(LogType::Error, "SceneManager.UnloadSceneAsync: scene 'Extra' is not loaded"));
+}
+
 TEST_F(SceneManagerTest, ABrokenDocumentLoadsNothingAndKeepsTheCurrentScenes) {
     SceneManager::LoadScene("Main");
     Step();
