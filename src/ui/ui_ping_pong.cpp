@@ -21,9 +21,9 @@ void UIPingPongBase::Start() {
 }
 
 float UIPingPongBase::Wave() {
-    // 0 → 1 → 0 over two units of game time × speed.
-    const double phase = std::fmod(Time::time() * double(m_speed), 2.0);
-    const float v = float(phase < 0 ? -phase : phase <= 1 ? phase : 2 - phase);
+    // 0 → 1 → 0 over two units of game time × speed; a negative speed runs the same wave.
+    const double phase = std::fabs(std::fmod(Time::time() * double(m_speed), 2.0));
+    const float v = float(phase <= 1 ? phase : 2 - phase);
     if (v > m_fade) m_pong = true;
     else if (v < m_fade) m_pong = false;
     m_fade = v;

@@ -63,6 +63,7 @@ struct WaveCase {
     int frames;  // of 1/60 s
     float fill;
     bool rising;
+    float speed = 1;
 };
 void PrintTo(const WaveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -77,6 +78,7 @@ TEST_P(PingPong, FillFollowsTheTriangleWaveAndItsDirection) {
     auto* barImage = v->AddComponent<Image>();
     barImage->fillMethod = Image::FillMethod::Vertical;
     auto* vertical = v->AddComponent<UIVerticalPingPong>();
+    radial->m_speed = vertical->m_speed = c.speed;
     o->SetActive(true);
     v->SetActive(true);
     Frames(c.frames);
@@ -94,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Widgets, PingPong,
                                            WaveCase{"NearTheTopStillRising", 57, 0.95f, true},
                                            WaveCase{"PastTheTopFalling", 66, 0.9f, false},
                                            WaveCase{"AlmostEmptyFalling", 117, 0.05f, false},
-                                           WaveCase{"RisingAgain", 135, 0.25f, true}),
+                                           WaveCase{"RisingAgain", 135, 0.25f, true},
+                                           // Backwards in time the wave is the same: 0 to 1 and back.
+                                           WaveCase{"NegativeSpeedRising", 15, 0.25f, true, -1},
+                                           WaveCase{"NegativeSpeedFalling", 90, 0.5f, false, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetTest, VerticalRepeatIsASawtoothBetweenItsLimits) {
