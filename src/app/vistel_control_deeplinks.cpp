@@ -16,9 +16,13 @@ void VistelControl::SubscribeDeepLinks() {
         });
     // Opened through a link: handled at once, before start-up has run, so that start-up
     // opens what it names.
-    if (launchLinkHandled) return;
-    launchLinkHandled = true;
-    if (const std::string& launch = Application::absoluteURL(); !launch.empty()) OnDeepLinkActivated(launch);
+    if (!launchLinkHandled) {
+        launchLinkHandled = true;
+        if (const std::string& launch = Application::absoluteURL(); !launch.empty()) OnDeepLinkActivated(launch);
+    }
+    // A link that came while no controller listened (on the start-up screens, while the
+    // main scene was rebuilt): the newer request, handled as if it came now.
+    if (const std::string unheard = Application::TakeUnheardDeepLink(); !unheard.empty()) OnDeepLinkActivated(unheard);
 }
 
 void VistelControl::UnsubscribeDeepLinks() {

@@ -276,6 +276,20 @@ TEST_F(LinkProductTest, ALinkToTheOpenProductShowsItAtTheLinksFeature) {
     EXPECT_EQ(VistelControl::Mode(), 0);
 }
 
+TEST_F(LinkTest, ALinkWhileNoControllerListensIsFollowedByTheNextController) {
+    // On the start-up screens: no main scene yet.
+    Application::ActivateDeepLink("vistel://open?product=p1&feature=1");
+    LoadMain();
+    EXPECT_TRUE(logs->Has(LogType::Warning, "VistelControl OnDeepLinkActivated : p1 with feature : 1"));
+    EXPECT_EQ(VistelAssetLoader::LoadedProduct, "p1") << "start-up opens it";
+    EXPECT_EQ(Control().deepLinkProdFeature, 1);
+    // Handed over once: the main scene built again does not follow it again.
+    VistelAssetLoader::LoadedProduct.clear();
+    logs->Clear();
+    LoadMain();
+    EXPECT_FALSE(logs->HasSubstring("OnDeepLinkActivated"));
+}
+
 TEST_F(LinkTest, PauseAndFocusCountOnceAndResumingRefreshesTheTiles) {
     LoadMain();
     Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
@@ -13,6 +14,7 @@ int g_graphicsMemory = 0;
 std::function<void(const std::string&)> g_openUrl;
 std::string g_launchUrl;
 bool g_launchUrlRead = false;
+std::string g_unheardLink;
 bool g_paused = false;
 Event<>& LowMemory() {
     static Event<> e;
@@ -63,9 +65,12 @@ void Application::SetLaunchURL(std::string url) {
     g_launchUrlRead = false;
 }
 
+std::string Application::TakeUnheardDeepLink() { return std::exchange(g_unheardLink, std::string()); }
+
 void Application::ActivateDeepLink(const std::string& url) {
     if (DeepLink().Empty()) {
-        Log::Warning("Application: deep link not handled (nothing listens for links yet): {0}", url);
+        Log::Warning("Application: deep link kept until something listens for links: {0}", url);
+        g_unheardLink = url;
         return;
     }
     DeepLink().Invoke(url);
@@ -100,6 +105,8 @@ bool Application::Resume() {
 void Application::Quit() {
     if (!g_launchUrl.empty() && !g_launchUrlRead)
         Log::Warning("Application: launch link not handled (nothing reads links yet): {0}", g_launchUrl);
+    if (!g_unheardLink.empty())
+        Log::Warning("Application: deep link not handled (nothing listened for links): {0}", g_unheardLink);
     if (Engine* e = RunningEngine("Quit")) e->ApplicationQuit();
 }
 
@@ -107,6 +114,7 @@ void Application::ResetStatics() {
     g_openUrl = nullptr;
     g_launchUrl.clear();
     g_launchUrlRead = false;
+    g_unheardLink.clear();
     g_paused = false;
     LowMemory().Clear();
     DeepLink().Clear();

@@ -14,7 +14,9 @@
 //   handles links when it is created;
 // - low memory: lowMemory.
 // An event nobody listens to is logged as not handled, so that a run shows what is
-// not there yet instead of passing silently.
+// not there yet instead of passing silently. A link is the exception: one that comes
+// while nothing listens (the start-up screens, a rebuild of the main scene) is kept,
+// the latest one, for whoever handles links next (TakeUnheardDeepLink).
 
 #include <functional>
 #include <string>
@@ -44,6 +46,8 @@ struct Application {
     static Event<const std::string&>& deepLinkActivated();
     // The link the application was launched with; empty when it was started normally.
     static const std::string& absoluteURL();
+    // The latest link that came while nothing listened, handed over once; empty when none.
+    static std::string TakeUnheardDeepLink();
     // True while the application is paused (between Pause and Resume).
     static bool isPaused();
 

@@ -264,7 +264,9 @@ TEST_F(ScriptRun, LinksAndLowMemoryReachTheirListenersOrSayNobodyListens) {
     Run("link vistel://open?product=p1\nlowmemory\n");
     ASSERT_TRUE(runner->Done());
     EXPECT_TRUE(logs->Has(LogType::Warning,
-                          "Application: deep link not handled (nothing listens for links yet): vistel://open?product=p1"));
+                          "Application: deep link kept until something listens for links: vistel://open?product=p1"));
+    EXPECT_EQ(Application::TakeUnheardDeepLink(), "vistel://open?product=p1");
+    EXPECT_EQ(Application::TakeUnheardDeepLink(), "") << "handed over once";
     EXPECT_TRUE(logs->Has(LogType::Warning, "Application: low-memory notification not handled (nothing listens for it yet)"));
 
     std::vector<std::string> links;
