@@ -51,7 +51,7 @@ PRODUCTS = {
         ("Evening", "icon_home_rooms.png", None, [0, 0, 0.3], NO_DRAG, "19:30", "2700 K"),
         ("Together", "icon_home_pair.png", None, [0.25, 0, 0], STILL, "Aurora + Halo", "2 ×"),
     ]),
-    "vistel.soundbar": ("VistelProductControl", 0.7, [
+    "vistel.soundbar": ("VistelProductControl", 0.95, [
         ("Overview", None, None, [0, 0, 0], FREE, "5.1  ·  300 W", None),
         ("Surround", "icon_soundbar_surround.png",
          ("Raumklang", "Surround sound", "Sonido envolvente", "Dźwięk przestrzenny"), [0, 0, 0], FRONT,
@@ -75,7 +75,7 @@ PRODUCTS = {
         ("Battery", "icon_headphones_battery.png", ("Ausdauer", "Stamina", "Autonomía", "Wytrzymałość"),
          [0, 0, 0], STILL, "30 h", "USB-C"),
     ]),
-    "vistel.floorlamp": ("VistelProductControl", 0.5, [
+    "vistel.floorlamp": ("VistelProductControl", 0.55, [
         ("Overview", None, None, [0, 0, 0], FREE, "150 cm  ·  1200 lm", None),
         ("Dimming", "icon_floorlamp_dim.png", ("Stufenlos dimmbar", "Smooth dimming", "Regulación suave",
                                                "Płynne ściemnianie"), [0, 0, 0], FRONT, "1 – 100 %", "150 cm"),
@@ -96,7 +96,7 @@ PRODUCTS = {
         ("Savings", "icon_thermostat_savings.png", ("Energie sparen", "Save energy", "Ahorra energía",
                                                     "Oszczędzaj energię"), [0, 0, 0], STILL, "−18 %", "A+++"),
     ]),
-    "vistel.purifier": ("VistelProductControl", 0.6, [
+    "vistel.purifier": ("VistelProductControl", 0.8, [
         ("Overview", None, None, [0, 0, 0], FREE, "HEPA 13  ·  40 m²", None),
         ("Filter", "icon_purifier_filter.png", ("Dreifacher Filter", "Triple filter", "Filtro triple",
                                                 "Potrójny filtr"), [0, 0, 0.05], FRONT, "99.97 %", "H13"),
