@@ -85,7 +85,11 @@ void VistelControl::OpenScene(const std::string& requested, bool isProduct) {
         LoadedSceneIsProduct = isProduct;
         StartCoroutine(LoadSceneAsync(name, LoadedSceneIsProduct));
     }
-    // 5.
+    // 5. What the configuration holds: a name from a link that is no product is no
+    // selection, and its text must not become an event (one the server refuses blocks
+    // every report queued after it).
+    const auto& config = VistelAssetLoader::Config();
+    if (!config || !config->VistelSceneByID(name, 0)) return;
     if (isProduct) VistelAnalytics::SendLoadProduct(name);
     else VistelAnalytics::SendLoadMDE(name);
 }

@@ -130,6 +130,8 @@ TEST_F(LinkTest, LinksAfterStartUpOpenAtOnce) {
         EXPECT_FALSE(Control().deepLinkLoadPromoWasActive) << "shown at once, nothing left pending";
         EXPECT_EQ(logs->Has("LoadProduct : " + c.loads), !c.loads.empty());
         EXPECT_EQ(Control().deepLinkLoadProductWasActive, c.pending);
+        // Reported only for a product the configuration holds (p1 here).
+        EXPECT_EQ(logs->HasSubstring("VistelAnalytics event product.select."), c.pending);
         EXPECT_EQ(Control().deepLinkProdFeature, c.feature);
         if (c.promo) {
             EXPECT_EQ(Control().promoPanels.size(), 2u) << "a promotion without its template is left out";
@@ -147,6 +149,9 @@ TEST_F(LinkTest, AProductThatDoesNotExistEndsInTheListWithNothingPending) {
     EXPECT_TRUE(logs->Has(LogType::Error, "LoadSceneAsync no scene record : nope"));
     EXPECT_TRUE(Control().ListVisible());
     EXPECT_FALSE(Control().deepLinkLoadProductWasActive) << "the next product opened is not opened at feature 2";
+    // The link's text is no product: it does not become an analytics event (a long one is
+    // refused by the server and blocks every report queued after it).
+    EXPECT_FALSE(logs->HasSubstring("product.select.nope"));
 
     // The same link before readiness: start-up tries it once, and the main scene built
     // again (after a floor reset) does not try it again.
