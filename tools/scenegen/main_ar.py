@@ -88,7 +88,7 @@ def _ar_buttons(control, screen, pill, faded):
     """The AR/3D switch between the top corners' buttons, and the placement reset above the
     feature's back button (shown in marker placement)."""
     switch = Obj("ARSwitch", box(0, -110, 200, 96, anchor=(0.5, 1)))
-    bg = switch.comp("Image", color=PAPER, sprite=pill(200, 96))
+    bg = switch.comp("Image", color=PAPER, **pill(96))
     to_ar = label("ToAR", stretch(), "AR", 38, INK, key="mode.ar", bold=True)
     to_3d = label("To3D", stretch(), "3D", 38, INK, key="mode.3d", bold=True)
     to_3d["active"] = False
@@ -98,7 +98,7 @@ def _ar_buttons(control, screen, pill, faded):
 
     reset_root, reset_content, reset_fade = faded("PlaceAgainFade", box(0, 500, 400, 96, anchor=(0.5, 0)))
     reset = Obj("PlaceAgain", stretch())
-    reset_bg = reset.comp("Image", color=[1, 1, 1, 0.85], sprite=pill(400, 96))
+    reset_bg = reset.comp("Image", color=[1, 1, 1, 0.85], **pill(96))
     reset.comp("Button", targetGraphic=ref(reset_bg), onClick=[call(control, "ResetGroundPlaneAnchor")])
     reset.add(label("Label", stretch(), "Neu platzieren", 34, INK, key="ar.reset", bold=True))
     reset_content.add(reset)

@@ -65,7 +65,7 @@ def build(main, control, pill_button, faded, pill):
 
     # The offline notice.
     offline_root, offline, offline_fade = faded("OfflineNotice", box(0, 420, 900, 170, anchor=(0.5, 0)))
-    offline.comp("Image", color=DIM, sprite=pill(900, 170))
+    offline.comp("Image", color=DIM, **pill(170))
     note = label("Text", stretch(left=48, right=48), "Keine Verbindung. Die App zeigt, was sie zuletzt geladen hat.",
                  36, CREAM, key="offline.text")
     note.find("Text")["fields"]["verticalOverflow"] = 1

@@ -65,7 +65,7 @@ def pill_button(name, rect, text, key, calls, fill=PAPER, text_color=INK, size=3
     """A small rounded button."""
     o = button(name, rect, text, key, calls, filled=False, text_color=text_color)
     image = o.find("Image")
-    image["fields"].update(color=fill, sprite=pill(*size_of(rect)))
+    image["fields"].update(color=fill, **pill(size_of(rect)[1]))
     lab = o["children"][0].find("Text")
     lab["fields"].update(fontSize=size, fontStyle=BOLD)
     return o
@@ -167,7 +167,7 @@ def build_main():
     back_list_content.add(back_list)
 
     clean_view = Obj("CleanView", box(-205, -110, 330, 96, anchor=(1, 1)))
-    clean_bg = clean_view.comp("Image", color=PAPER, sprite=pill(330, 96))
+    clean_bg = clean_view.comp("Image", color=PAPER, **pill(96))
     shown = label("ClearView", stretch(), "Freie Sicht", 36, INK, key="menu.cleanview", bold=True)
     hidden = label("ShowUI", stretch(), "Menü", 36, INK, key="menu.showui", bold=True)
     hidden["active"] = False
@@ -178,10 +178,10 @@ def build_main():
     headline = label("Headline", top_band(200, 190, margin=60), "", 62, INK, bold=True)
 
     find_root, find_content, find_fade = faded("FindHint", box(0, 40, 860, 220))
-    find_content.comp("Image", color=DIM, sprite=pill(860, 220))
+    find_content.comp("Image", color=DIM, **pill(220))
     find_content.add(label("Text", stretch(left=50, right=50), "", 40, CREAM, key="ar.find"))
     scan_root, scan_content, scan_fade = faded("ScanHint", box(0, 40, 860, 220))
-    scan_content.comp("Image", color=DIM, sprite=pill(860, 220))
+    scan_content.comp("Image", color=DIM, **pill(220))
     scan_content.add(label("Text", stretch(left=50, right=50), "", 40, CREAM, key="ar.scan"))
 
     back_root, back_content, back_fade = faded("FeatureBack", box(0, 350, 400, 96, anchor=(0.5, 0)))
@@ -234,7 +234,7 @@ def build_main():
     modal_root, modal_screen = screen("Modal", DIM)
     modal_root["active"] = True
     panel = Obj("Panel", box(0, 0, 900, 560))
-    panel.comp("Image", color=PAPER, sprite=pill(900, 560))
+    panel.comp("Image", color=PAPER, **pill(560))
     question = label("Question", top_band(60, 260, margin=60), "", 42, INK)
     modal = modal_root.comp("VistelModal", fade=ref(modal_root.find("CanvasGroupFade")), text=ref(question.find("Text")))
     panel.add(question,

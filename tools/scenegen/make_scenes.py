@@ -19,7 +19,7 @@ import sys
 import main_scene
 import scenelib
 from scenelib import (ACCENT, CREAM, DIM, INK, MIDDLE_LEFT, MUTED, NAVY, NAVY_LIGHT, PAPER, UPPER_CENTER, Obj, box,
-                      button, call, canvas, input_field, label, pill, ref, screen, stretch, top_band)
+                      button, call, canvas, input_field, label, pill, ref, rounded, screen, stretch, top_band)
 
 
 # The start-up scene's own texts in every language, by their German text. These screens run
@@ -92,7 +92,7 @@ def build_startup():
     # Active from the start: the prompt is not among the screens the loader switches on.
     prompt_root, prompt = screen("PasswordPrompt", DIM, active=True)
     panel = Obj("Panel", box(0, 80, 900, 900))
-    panel.comp("Image", color=PAPER, sprite=pill(900, 900))
+    panel.comp("Image", color=PAPER, **pill(900))
     headline = label("Headline", top_band(70, 150, margin=70), "Gib dein Benutzername und Passwort ein.", 44, INK,
                      bold=True)
     name_label = label("NameLabel", top_band(250, 56, margin=70), "Benutzername", 34, MUTED, key="app.username",
@@ -178,9 +178,9 @@ def build_startup():
                      filled=False)
     first_time.add(accept, decline)
     toggle_obj = Obj("ConsentToggle", top_band(1100, 110, margin=120))
-    toggle_bg = toggle_obj.comp("Image", color=NAVY_LIGHT, sprite=pill(840, 110))
+    toggle_bg = toggle_obj.comp("Image", color=NAVY_LIGHT, **pill(110))
     check = Obj("Check", box(-360, 0, 70, 70))
-    check_image = check.comp("Image", color=ACCENT, sprite=pill(70, 70, radius=18))
+    check_image = check.comp("Image", color=ACCENT, **rounded(18))
     caption = label("Caption", stretch(left=140, right=20), "Press to opt out.", 34, CREAM, align=MIDDLE_LEFT)
     toggle_obj.add(check, caption)
     toggle = toggle_obj.comp("Toggle", targetGraphic=ref(toggle_bg), graphic=ref(check_image))
@@ -276,6 +276,7 @@ def prune(node, used):
 
 
 def write(folder, name, doc):
+    doc = scenelib.with_sprites(doc)
     with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
         json.dump(prune(doc, referenced(doc, set())), out, ensure_ascii=False, indent=1)
         out.write("\n")

@@ -131,16 +131,48 @@ def size_in(rect, parent_width=REFERENCE_WIDTH):
     return int(w), int(h)
 
 
-def pill(width, height, radius=None):
-    """A white rounded rectangle drawn at its size on the 1080-pixel-wide reference screen:
-    by default the round-ended pill of every button (corners of at most 48 pixels)."""
-    if radius is None:
-        radius = min(height // 2, 48)
-        path = "sprites/pill_%dx%d.png" % (width, height)
-    else:
-        path = "sprites/round_%dx%d_%d.png" % (width, height, radius)
-    FILES[path] = scenefiles.rounded_rect_sprite(width, height, radius)
-    return {"$asset": path}
+SLICED = 1
+# Sprites with a frame, by asset name: a document that refers to one ("#name") gets its
+# definition in its "assets" (see with_sprites).
+SPRITES = {}
+
+
+def rounded(radius):
+    """Image fields for a white rectangle with round corners of radius pixels on the
+    1080-pixel-wide reference screen, at any size: one small sprite per radius, sliced."""
+    name = "round_%d" % radius
+    path = "sprites/%s.png" % name
+    FILES[path] = scenefiles.rounded_rect_sprite(2 * radius + 2, 2 * radius + 2, radius)
+    SPRITES[name] = {"type": "Sprite", "fields": {"texture": {"$asset": path}, "border": [radius] * 4}}
+    return {"sprite": {"$asset": "#" + name}, "type": SLICED}
+
+
+def pill(height):
+    """Image fields for the round-ended pill of every button, height pixels high
+    (corners of at most 48 pixels)."""
+    return rounded(min(height // 2, 48))
+
+
+def with_sprites(doc):
+    """The document with the definitions of the framed sprites it refers to in its assets."""
+    used = set()
+
+    def scan(node):
+        if isinstance(node, dict):
+            ref_ = node.get("$asset")
+            if isinstance(ref_, str) and ref_.startswith("#") and ref_[1:] in SPRITES:
+                used.add(ref_[1:])
+            for v in node.values():
+                scan(v)
+        elif isinstance(node, list):
+            for v in node:
+                scan(v)
+
+    scan(doc)
+    if used:
+        doc = dict(doc)
+        doc["assets"] = {**doc.get("assets", {}), **{name: SPRITES[name] for name in sorted(used)}}
+    return doc
 
 
 def call(target, method, arg=None):
@@ -157,7 +189,7 @@ def button(name, rect, text, key, calls, filled=True, text_color=None, fill=None
     bg = fill or (ACCENT if filled else CLEAR)
     image = o.comp("Image", color=bg)
     if filled or fill:
-        image["fields"]["sprite"] = pill(*size_in(rect, parent_width))
+        image["fields"].update(pill(size_in(rect, parent_width)[1]))
     o.comp("Button", targetGraphic=ref(image), onClick=calls,
            colors={"normalColor": [1, 1, 1, 1], "highlightedColor": [0.96, 0.96, 0.96, 1],
                    "pressedColor": [0.82, 0.82, 0.82, 1], "selectedColor": [1, 1, 1, 1],
@@ -169,7 +201,7 @@ def button(name, rect, text, key, calls, filled=True, text_color=None, fill=None
 
 def input_field(name, rect, placeholder_text, placeholder_key, password=False, parent_width=REFERENCE_WIDTH):
     o = Obj(name, rect)
-    image = o.comp("Image", color=FIELD, sprite=pill(*size_in(rect, parent_width), radius=18))
+    image = o.comp("Image", color=FIELD, **rounded(18))
     text = label("Text", stretch(left=32, right=32), "", 42, INK, align=MIDDLE_LEFT)
     hint = label("Placeholder", stretch(left=32, right=32), placeholder_text, 42, MUTED, key=placeholder_key,
                  align=MIDDLE_LEFT)

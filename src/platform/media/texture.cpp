@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "platform/core/fields.h"
 
 namespace vistel {
 
@@ -14,6 +17,12 @@ std::span<uint8_t> Texture2D::mutablePixels() {
     Touch();
     if (m_pixels.size() != size_t(m_width) * size_t(m_height) * 4) m_pixels.assign(size_t(m_width) * size_t(m_height) * 4, 0);
     return m_pixels;
+}
+
+static std::string Num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
 }
 
 static uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -65,6 +74,28 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Vec2 pi
     s->pivot = pivot;
     s->pixelsPerUnit = pixelsPerUnit;
     return s;
+}
+
+void Sprite::Fields(FieldVisitor& v) {
+    v("texture", texture);
+    v("pivot", pivot);
+    v("pixelsPerUnit", pixelsPerUnit);
+    v("border", border);
+}
+
+std::string Sprite::Finish() {
+    if (!texture) return "a sprite needs a texture";
+    x = y = 0;
+    w = float(texture->width());
+    h = float(texture->height());
+    if (!std::isfinite(pixelsPerUnit) || pixelsPerUnit <= 0) return "pixelsPerUnit must be a positive number";
+    for (float b : {border.x, border.y, border.z, border.w})
+        if (!std::isfinite(b) || b < 0) return "border values must be numbers of at least 0";
+    if (border.x + border.z > w || border.y + border.w > h)
+        return "border " + Num(border.x) + ", " + Num(border.y) + ", " + Num(border.z) + ", " + Num(border.w) +
+               " is larger than the texture (" + std::to_string(texture->width()) + " x " +
+               std::to_string(texture->height()) + " pixels)";
+    return {};
 }
 
 }  // namespace vistel

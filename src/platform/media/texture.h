@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/core/asset.h"
 #include "platform/core/math.h"
 
 namespace vistel {
+
+class FieldVisitor;
 
 class Texture : public Asset {
 public:
@@ -68,9 +71,20 @@ public:
     float x = 0, y = 0, w = 0, h = 0;
     Vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
+    // The widths of the frame a sliced image keeps at its pixel size, in texture pixels:
+    // left, bottom, right, top (x, y, z, w). All 0: the sprite has no frame.
+    Vec4 border{0, 0, 0, 0};
+
+    bool HasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
 
     // A sprite over the whole texture.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Vec2 pivot, float pixelsPerUnit);
+
+    // As a scene document defines one (its "assets" section): a sprite over the whole
+    // texture. Finish() covers the texture once the fields are read and says what is
+    // wrong with them (empty when nothing is).
+    void Fields(FieldVisitor& v);
+    std::string Finish();
 };
 
 }  // namespace vistel

@@ -128,6 +128,13 @@ void AddImage(UiDrawList& out, const UiDrawItem& item, const Image& img) {
         uv1 = {(s.x + s.w) / tw, (s.y + s.h) / th};
     }
     const auto clip = ClipOf(item);
+    if (const auto g = img.Slices()) {
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                AddRect(out, f, {g->x[i], g->y[j], g->x[i + 1] - g->x[i], g->y[j + 1] - g->y[j]}, {g->u[i], g->v[j]},
+                        {g->u[i + 1], g->v[j + 1]}, item.color, tex, clip);
+        return;
+    }
     const Rect draw = img.DrawRect();
     if (img.type == Image::Type::Filled) {
         if (img.fillMethod == Image::FillMethod::Horizontal || img.fillMethod == Image::FillMethod::Vertical) {

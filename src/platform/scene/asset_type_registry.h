@@ -5,6 +5,7 @@
 //
 //     AssetTypeRegistry::Register<Material>("Material");
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,13 +25,19 @@ public:
         const std::type_info* type = nullptr;
         std::function<std::shared_ptr<Asset>()> make;
         std::function<void(Asset&, FieldVisitor&)> fields;
+        // Run once the fields are read, for types with `std::string Finish()`: completes
+        // the asset and names what is wrong with it (empty: nothing), which fails the document.
+        std::function<std::string(Asset&)> finish;
     };
 
     template <class T>
         requires(std::is_base_of_v<Asset, T> && HasFields<T>)
     static void Register(std::string_view name) {
-        Add({std::string(name), &typeid(T), [] { return std::make_shared<T>(); },
-             [](Asset& a, FieldVisitor& v) { static_cast<T&>(a).Fields(v); }});
+        Entry e{std::string(name), &typeid(T), [] { return std::make_shared<T>(); },
+                [](Asset& a, FieldVisitor& v) { static_cast<T&>(a).Fields(v); }, nullptr};
+        if constexpr (requires(T& t) { { t.Finish() } -> std::convertible_to<std::string>; })
+            e.finish = [](Asset& a) { return std::string(static_cast<T&>(a).Finish()); };
+        Add(std::move(e));
     }
     static void Add(Entry entry);
     static const Entry* Find(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/transform.h"
+#include "platform/media/texture.h"
 #include "platform/media/video_player.h"
 #include "platform/render/camera.h"
 #include "platform/render/lens_flare.h"
@@ -43,6 +44,7 @@ void RegisterPlatformComponents() {
     R::Register<VideoPlayer>();
     R::Register<Animator>();
     AssetTypeRegistry::Register<Material>("Material");
+    AssetTypeRegistry::Register<Sprite>("Sprite");
 
     R::Register<RectTransform>();
     R::Register<Canvas>();

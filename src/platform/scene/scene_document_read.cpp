@@ -424,6 +424,10 @@ Result<std::vector<Object*>> Reader::Run(std::string_view text) {
             for (auto& e : report.errors) Error(a.where + " " + e);
             for (auto& u : report.unknownFields) Warn(a.where + ": unknown field " + Quoted(u) + " skipped");
         }
+        for (auto& a : m_assets) {
+            if (!a.made || !a.entry->finish) continue;
+            if (std::string why = a.entry->finish(*a.made); !why.empty()) Error(a.where + ": " + why);
+        }
         for (auto& r : m_roots) ApplyObject(r);
     } catch (const std::exception& e) {
         Error(std::string("failed while building: ") + e.what());

@@ -62,6 +62,44 @@ Rect Image::FilledRect() const {
     return r;
 }
 
+std::optional<Image::SliceGrid> Image::Slices() const {
+    if (type != Type::Sliced || !sprite || !sprite->HasBorder() || !sprite->texture) return std::nullopt;
+    const Sprite& s = *sprite;
+    const float tw = float(s.texture->width()), th = float(s.texture->height());
+    if (tw <= 0 || th <= 0) return std::nullopt;
+    const Rect r = DrawRect();
+    const float k = SpriteScale();
+    float left = s.border.x * k, bottom = s.border.y * k, right = s.border.z * k, top = s.border.w * k;
+    // Both borders of an axis shrink alike when they do not fit side by side.
+    auto fit = [](float& lo, float& hi, float size) {
+        const float sum = lo + hi;
+        if (sum <= size || sum <= 0) return;
+        const float f = std::max(size, 0.0f) / sum;
+        lo *= f;
+        hi *= f;
+    };
+    fit(left, right, r.width);
+    fit(bottom, top, r.height);
+    SliceGrid g;
+    g.x[0] = r.x;
+    g.x[1] = r.x + left;
+    g.x[3] = r.xMax();
+    g.x[2] = std::max(g.x[3] - right, g.x[1]);
+    g.y[0] = r.y;
+    g.y[1] = r.y + bottom;
+    g.y[3] = r.yMax();
+    g.y[2] = std::max(g.y[3] - top, g.y[1]);
+    g.u[0] = s.x / tw;
+    g.u[1] = (s.x + s.border.x) / tw;
+    g.u[2] = (s.x + s.w - s.border.z) / tw;
+    g.u[3] = (s.x + s.w) / tw;
+    g.v[0] = s.y / th;
+    g.v[1] = (s.y + s.border.y) / th;
+    g.v[2] = (s.y + s.h - s.border.w) / th;
+    g.v[3] = (s.y + s.h) / th;
+    return g;
+}
+
 float Image::SpriteScale() const {
     if (!sprite || sprite->pixelsPerUnit <= 0) return 1;
     Canvas* c = canvas();

@@ -12,10 +12,16 @@
 // DrawRect() is the rectangle the sprite covers: the element's rectangle, or with
 // preserveAspect the largest rectangle of the sprite's aspect centred in it. FilledRect()
 // is the part shown by a Horizontal or Vertical fill (the whole DrawRect otherwise).
+// Sliced with a sprite that has a border: nine parts over DrawRect(). The corners keep the
+// border's size in canvas units (border pixels × canvas referencePixelsPerUnit ÷ sprite
+// pixelsPerUnit, shrunk in proportion on an axis where the rectangle is narrower than
+// both borders together), the edges stretch along their side, the centre both ways.
+// Sliced without a border draws as Simple.
 // As a layout element, its preferred size is the sprite's size in canvas units:
 // sprite pixels × canvas referencePixelsPerUnit ÷ sprite pixelsPerUnit.
 
 #include <memory>
+#include <optional>
 
 #include "platform/media/texture.h"
 #include "platform/ui/graphic.h"
@@ -45,6 +51,15 @@ public:
     Rect FilledRect() const;
     // The fill amount clamped to [0, 1].
     float ClampedFill() const;
+
+    // The lines between a sliced image's parts, left to right and bottom to top: in the
+    // element's local space and as texture coordinates.
+    struct SliceGrid {
+        float x[4], y[4];
+        float u[4], v[4];
+    };
+    // The grid of a sliced image with a bordered sprite; none when it draws otherwise.
+    std::optional<SliceGrid> Slices() const;
 
     float preferredWidth() const override;
     float preferredHeight() const override;

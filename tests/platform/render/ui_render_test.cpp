@@ -280,6 +280,75 @@ TEST_F(UiRenderTest, FillsCoverTheirShareOfTheImage) {
     EXPECT_NEAR(l.vertices()[0].position.x, 180 + 100 - 50, 0.01);
 }
 
+// A sliced image's parts: lower-left and upper-right corner in pixels and in texture
+// coordinates, left to right, then bottom to top.
+struct SlicePart {
+    Vec2 min, max, uvMin, uvMax;
+};
+
+std::vector<SlicePart> SliceParts(const UiDrawList& l) {
+    std::vector<SlicePart> parts;
+    const auto& v = l.vertices();
+    for (size_t i = 0; i + 3 < v.size(); i += 4) parts.push_back({v[i].position, v[i + 2].position, v[i].uv, v[i + 2].uv});
+    return parts;
+}
+
+TEST_F(UiRenderTest, SlicedImagesKeepTheirCornersAndStretchTheRest) {
+    // A 32 x 32 sprite in the middle of a 64 x 32 texture, with a frame of 6 (left),
+    // 3 (bottom), 9 (right) and 12 (top) pixels; at 50 pixels per unit on a canvas of 100
+    // they are twice that in canvas units, and a third of that on this screen.
+    auto tex = Texture2D::Create(64, 32);
+    auto sprite = Sprite::Create(tex, {0.5f, 0.5f}, 50);
+    sprite->x = 16;
+    sprite->w = 32;
+    sprite->border = {6, 3, 9, 12};
+    auto img = Box(canvas->gameObject(), "Panel", {0.5f, 0.5f}, {0, 0}, {300, 150}, Color::White());
+    img->sprite = sprite;
+    img->type = Image::Type::Sliced;
+
+    const float us[4] = {16 / 64.0f, 22 / 64.0f, 39 / 64.0f, 48 / 64.0f};
+    const float vs[4] = {0, 3 / 32.0f, 20 / 32.0f, 1};
+    auto expectParts = [&](const std::vector<SlicePart>& parts, const std::vector<float>& xs,
+                           const std::vector<float>& ys, const std::vector<std::pair<int, int>>& cells) {
+        ASSERT_EQ(parts.size(), cells.size());
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const auto [i, j] = cells[k];
+            SCOPED_TRACE(testing::Message() << "column " << i << " row " << j);
+            EXPECT_NEAR(parts[k].min.x, xs[size_t(i)], 0.01);
+            EXPECT_NEAR(parts[k].max.x, xs[size_t(i) + 1], 0.01);
+            EXPECT_NEAR(parts[k].min.y, ys[size_t(j)], 0.01);
+            EXPECT_NEAR(parts[k].max.y, ys[size_t(j) + 1], 0.01);
+            EXPECT_NEAR(parts[k].uvMin.x, us[i], 1e-5);
+            EXPECT_NEAR(parts[k].uvMax.x, us[i + 1], 1e-5);
+            EXPECT_NEAR(parts[k].uvMin.y, vs[j], 1e-5);
+            EXPECT_NEAR(parts[k].uvMax.y, vs[j + 1], 1e-5);
+        }
+    };
+
+    // 100 x 50 pixels about the centre (180, 320): the corners 4, 2, 6 and 8 pixels.
+    std::vector<std::pair<int, int>> all;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) all.emplace_back(i, j);
+    expectParts(SliceParts(Build()), {130, 134, 224, 230}, {295, 297, 337, 345}, all);
+
+    // 10 x 5 pixels: left and right fit exactly (no middle column), bottom and top are
+    // twice the height and shrink to half, keeping their share; the corners stay whole.
+    img->rectTransform()->SetSizeDelta({30, 15});
+    expectParts(SliceParts(Build()), {175, 179, 179, 185}, {317.5f, 318.5f, 318.5f, 322.5f},
+                {{0, 0}, {2, 0}, {0, 2}, {2, 2}});
+
+    // Without a frame, and as any other type, the sprite is one quad over its rectangle.
+    for (auto [type, border] : {std::pair{Image::Type::Sliced, Vec4(0)}, std::pair{Image::Type::Simple, sprite->border}}) {
+        img->type = type;
+        sprite->border = border;
+        const auto parts = SliceParts(Build());
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_NEAR(parts[0].min.x, 175, 0.01);
+        EXPECT_NEAR(parts[0].uvMin.x, us[0], 1e-5);
+        EXPECT_NEAR(parts[0].uvMax.y, 1, 1e-5);
+    }
+}
+
 TEST_F(UiRenderTest, ScrollViewsAndMasksClipTheirContent) {
     auto view = Element(canvas->gameObject(), "Scroll", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 300});
     auto scroll = view->gameObject()->AddComponent<ScrollRect>();

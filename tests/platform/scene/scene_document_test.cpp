@@ -185,6 +185,60 @@ TEST_F(SceneDocumentTest, EngineTypesAndDocumentAssetsRoundTrip) {
     EXPECT_EQ((*roots)[1]->GetComponent<MeshFilter>()->sharedMesh->triangleCount(), 1);
 }
 
+// A sprite defined in the document: its frame from "border", over the whole texture; a
+// frame that cannot be drawn, or a sprite without a texture, fails the document.
+TEST_F(SceneDocumentTest, SpriteAssetsCarryTheirFrameAndRefuseFramesThatDoNotFit) {
+    RegisterPlatformComponents();
+    TempDir files;
+    DecodedImage img{10, 8, std::vector<uint8_t>(10 * 8 * 4, 255)};
+    auto png = EncodePng(img);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(Files::WriteAtomic(files.path + "/round.png", std::string(png->begin(), png->end())));
+    FolderAssetSource assets(files.path);
+    SceneDocument::ReadOptions o;
+    o.assets = &assets;
+    auto doc = [](const std::string& fields) {
+        return R"({"version": 1, "assets": {"round": {"type": "Sprite", "fields": {)" + fields +
+               R"(}}}, "objects": [{"name": "Button", "components": [
+                 {"type": "Image", "fields": {"sprite": {"$asset": "#round"}, "type": 1}}]}]})";
+    };
+
+    auto roots = SceneDocument::Read(doc(R"("texture": {"$asset": "round.png"}, "border": [4, 3, 5, 2])"), o);
+    ASSERT_TRUE(roots) << roots.error();
+    auto* image = (*roots)[0]->GetComponent<Image>();
+    ASSERT_TRUE(image && image->sprite);
+    EXPECT_EQ(image->type, Image::Type::Sliced);
+    EXPECT_EQ(image->sprite->border, Vec4(4, 3, 5, 2));
+    EXPECT_EQ(image->sprite->w, 10);
+    EXPECT_EQ(image->sprite->h, 8);
+    EXPECT_EQ(image->sprite->pixelsPerUnit, 100);
+    const std::string written = SceneDocument::Write(*roots);
+    EXPECT_THAT(written, HasSubstr("\"type\": \"Sprite\""));
+    auto again = SceneDocument::Read(written, o);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ((*again)[0]->GetComponent<Image>()->sprite->border, Vec4(4, 3, 5, 2));
+
+    struct Row {
+        const char* fields;
+        const char* error;
+    } const rows[] = {
+        {R"("border": [1, 1, 1, 1])", "assets.round (Sprite): a sprite needs a texture"},
+        {R"("texture": {"$asset": "round.png"}, "border": [-1, 0, 0, 0])", "border values must be numbers of at least 0"},
+        {R"("texture": {"$asset": "round.png"}, "border": [5, 0, 6, 0])",
+         "border 5, 0, 6, 0 is larger than the texture (10 x 8 pixels)"},
+        {R"("texture": {"$asset": "round.png"}, "border": [0, 4, 0, 4.5])", "is larger than the texture"},
+        {R"("texture": {"$asset": "round.png"}, "border": [0, 1e39, 0, 0])", "out of single-precision range"},
+        {R"("texture": {"$asset": "round.png"}, "border": [1, 1, 1])", "field 'border': expected [x, y, z, w]"},
+        {R"("texture": {"$asset": "round.png"}, "pixelsPerUnit": 0)", "pixelsPerUnit must be a positive number"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fields);
+        auto bad = SceneDocument::Read(doc(r.fields), o);
+        ASSERT_FALSE(bad);
+        EXPECT_THAT(bad.error(), HasSubstr(r.error));
+    }
+}
+
 struct BadCase {
     const char* label;
     const char* doc;
