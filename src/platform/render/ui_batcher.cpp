@@ -131,8 +131,8 @@ void AddImage(UiDrawList& out, const UiDrawItem& item, const Image& img) {
     if (const auto g = img.Slices()) {
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
-                AddRect(out, f, {g->x[i], g->y[j], g->x[i + 1] - g->x[i], g->y[j + 1] - g->y[j]}, {g->u[i], g->v[j]},
-                        {g->u[i + 1], g->v[j + 1]}, item.color, tex, clip);
+                AddRect(out, f, {g->x[i], g->y[j], g->x[i + 1] - g->x[i], g->y[j + 1] - g->y[j]},
+                        {g->u[i][0], g->v[j][0]}, {g->u[i][1], g->v[j][1]}, item.color, tex, clip);
         return;
     }
     const Rect draw = img.DrawRect();

@@ -89,14 +89,22 @@ std::optional<Image::SliceGrid> Image::Slices() const {
     g.y[1] = r.y + bottom;
     g.y[3] = r.yMax();
     g.y[2] = std::max(g.y[3] - top, g.y[1]);
-    g.u[0] = s.x / tw;
-    g.u[1] = (s.x + s.border.x) / tw;
-    g.u[2] = (s.x + s.w - s.border.z) / tw;
-    g.u[3] = (s.x + s.w) / tw;
-    g.v[0] = s.y / th;
-    g.v[1] = (s.y + s.border.y) / th;
-    g.v[2] = (s.y + s.h - s.border.w) / th;
-    g.v[3] = (s.y + s.h) / th;
+    // Texture coordinates of the three spans of one axis: a, a + lo, b - hi, b in texels.
+    auto spans = [](float (&out)[3][2], float a, float b, float lo, float hi, float size) {
+        const float line[4] = {a, a + lo, b - hi, b};
+        for (int i = 0; i < 3; ++i) {
+            float from = line[i], to = line[i + 1];
+            if (i == 1) {
+                const float inset = std::min(0.5f, std::max(to - from, 0.0f) * 0.5f);
+                from += inset;
+                to -= inset;
+            }
+            out[i][0] = from / size;
+            out[i][1] = to / size;
+        }
+    };
+    spans(g.u, s.x, s.x + s.w, s.border.x, s.border.z, tw);
+    spans(g.v, s.y, s.y + s.h, s.border.y, s.border.w, th);
     return g;
 }
 

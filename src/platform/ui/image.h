@@ -52,11 +52,13 @@ public:
     // The fill amount clamped to [0, 1].
     float ClampedFill() const;
 
-    // The lines between a sliced image's parts, left to right and bottom to top: in the
-    // element's local space and as texture coordinates.
+    // A sliced image's parts: the lines between them in the element's local space, left
+    // to right and bottom to top, and the texture coordinates of each column and row
+    // (from, to). The corners take their border's texels whole; the stretched parts keep
+    // half a texel inside their own, so that filtering blends no corner texel into them.
     struct SliceGrid {
         float x[4], y[4];
-        float u[4], v[4];
+        float u[3][2], v[3][2];
     };
     // The grid of a sliced image with a bordered sprite; none when it draws otherwise.
     std::optional<SliceGrid> Slices() const;

@@ -306,8 +306,10 @@ TEST_F(UiRenderTest, SlicedImagesKeepTheirCornersAndStretchTheRest) {
     img->sprite = sprite;
     img->type = Image::Type::Sliced;
 
-    const float us[4] = {16 / 64.0f, 22 / 64.0f, 39 / 64.0f, 48 / 64.0f};
-    const float vs[4] = {0, 3 / 32.0f, 20 / 32.0f, 1};
+    // Texture coordinates of the columns and rows: the corners' texels whole, the
+    // stretched middle half a texel inside its own.
+    const float us[3][2] = {{16 / 64.0f, 22 / 64.0f}, {22.5f / 64, 38.5f / 64}, {39 / 64.0f, 48 / 64.0f}};
+    const float vs[3][2] = {{0, 3 / 32.0f}, {3.5f / 32, 19.5f / 32}, {20 / 32.0f, 1}};
     auto expectParts = [&](const std::vector<SlicePart>& parts, const std::vector<float>& xs,
                            const std::vector<float>& ys, const std::vector<std::pair<int, int>>& cells) {
         ASSERT_EQ(parts.size(), cells.size());
@@ -318,10 +320,10 @@ TEST_F(UiRenderTest, SlicedImagesKeepTheirCornersAndStretchTheRest) {
             EXPECT_NEAR(parts[k].max.x, xs[size_t(i) + 1], 0.01);
             EXPECT_NEAR(parts[k].min.y, ys[size_t(j)], 0.01);
             EXPECT_NEAR(parts[k].max.y, ys[size_t(j) + 1], 0.01);
-            EXPECT_NEAR(parts[k].uvMin.x, us[i], 1e-5);
-            EXPECT_NEAR(parts[k].uvMax.x, us[i + 1], 1e-5);
-            EXPECT_NEAR(parts[k].uvMin.y, vs[j], 1e-5);
-            EXPECT_NEAR(parts[k].uvMax.y, vs[j + 1], 1e-5);
+            EXPECT_NEAR(parts[k].uvMin.x, us[i][0], 1e-5);
+            EXPECT_NEAR(parts[k].uvMax.x, us[i][1], 1e-5);
+            EXPECT_NEAR(parts[k].uvMin.y, vs[j][0], 1e-5);
+            EXPECT_NEAR(parts[k].uvMax.y, vs[j][1], 1e-5);
         }
     };
 
@@ -344,7 +346,7 @@ TEST_F(UiRenderTest, SlicedImagesKeepTheirCornersAndStretchTheRest) {
         const auto parts = SliceParts(Build());
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_NEAR(parts[0].min.x, 175, 0.01);
-        EXPECT_NEAR(parts[0].uvMin.x, us[0], 1e-5);
+        EXPECT_NEAR(parts[0].uvMin.x, us[0][0], 1e-5);
         EXPECT_NEAR(parts[0].uvMax.y, 1, 1e-5);
     }
 }
