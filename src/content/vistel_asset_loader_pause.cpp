@@ -24,8 +24,13 @@ void VistelAssetLoader::Application_lowMemory() {
     Log::Warning("Application_lowMemory");
     // 2. At the lowest quality the view goes; above it, textures are drawn at half size.
     if (QualitySettings::globalTextureMipmapLimit >= kLowestQuality) {
-        ApplicationLowMemoryWarning = true;
-        PauseARError();
+        // Before the configuration is ready there is no view to tear down and no product
+        // load to give up, and no restart would clear the warning: every later load
+        // would give up at once.
+        if (configReady) {
+            ApplicationLowMemoryWarning = true;
+            PauseARError();
+        }
     } else {
         // 3.
         QualitySettings::globalTextureMipmapLimit += 1;

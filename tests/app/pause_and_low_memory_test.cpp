@@ -157,6 +157,17 @@ TEST_F(PauseTest, LowMemoryDuringAProductLoadLeavesTheRestartedListUsable) {
     EXPECT_TRUE(RunUntil([&] { return Applied(0) && Loaded(); }, 200)) << "the product opens after the restart";
 }
 
+TEST_F(PauseTest, LowMemoryBeforeTheConfigurationIsReadyLeavesLaterLoadsAlone) {
+    // On the start-up screens, already at the lowest quality: nothing to tear down.
+    QualitySettings::globalTextureMipmapLimit = 3;
+    loader->Application_lowMemory();
+    EXPECT_FALSE(logs->HasSubstring("PauseAR"));
+    EXPECT_FALSE(VistelAssetLoader::ApplicationLowMemoryWarning) << "no teardown, so no restart would clear it";
+    StartMain();
+    OpenP1();
+    EXPECT_FALSE(logs->HasSubstring("ApplicationLowMemoryWarning!"));
+}
+
 TEST_F(PauseTest, TheFloorResetRebuildsMainAroundTheProductOpenedByALink) {
     StartMain();
     Application::ActivateDeepLink("vistel://open?product=p1&feature=2");
