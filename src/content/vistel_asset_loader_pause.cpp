@@ -24,10 +24,11 @@ void VistelAssetLoader::Application_lowMemory() {
     Log::Warning("Application_lowMemory");
     // 2. At the lowest quality the view goes; above it, textures are drawn at half size.
     if (QualitySettings::globalTextureMipmapLimit >= kLowestQuality) {
-        // Before the configuration is ready there is no view to tear down and no product
-        // load to give up, and no restart would clear the warning: every later load
-        // would give up at once.
-        if (configReady) {
+        // Without the main scene (before the configuration is ready, on the welcome
+        // screen) there is no view to tear down and no product load to give up; the error
+        // scene would sit behind the loader's screens, and no restart would clear the
+        // warning, so every later load would give up at once.
+        if (configReady && VistelControl::Instance()) {
             ApplicationLowMemoryWarning = true;
             PauseARError();
         }

@@ -157,11 +157,18 @@ TEST_F(PauseTest, LowMemoryDuringAProductLoadLeavesTheRestartedListUsable) {
     EXPECT_TRUE(RunUntil([&] { return Applied(0) && Loaded(); }, 200)) << "the product opens after the restart";
 }
 
-TEST_F(PauseTest, LowMemoryBeforeTheConfigurationIsReadyLeavesLaterLoadsAlone) {
-    // On the start-up screens, already at the lowest quality: nothing to tear down.
+TEST_F(PauseTest, LowMemoryOnTheStartUpScreensLeavesLaterLoadsAlone) {
+    // Already at the lowest quality, before the configuration is ready and then on the
+    // welcome screen (ready, no main scene yet): no product view to tear down.
     QualitySettings::globalTextureMipmapLimit = 3;
     loader->Application_lowMemory();
+    SetConfigReady(Config(kConfig));
+    loader->Application_lowMemory();
+    Step();
+    EXPECT_EQ(logs->Count("Application_lowMemory"), 2);
     EXPECT_FALSE(logs->HasSubstring("PauseAR"));
+    EXPECT_FALSE(SceneLoaded("Offline Error")) << "it would sit behind the welcome screen";
+    EXPECT_FALSE(VistelAssetLoader::isPaused);
     EXPECT_FALSE(VistelAssetLoader::ApplicationLowMemoryWarning) << "no teardown, so no restart would clear it";
     StartMain();
     OpenP1();
