@@ -112,13 +112,29 @@ TEST_F(RoomFiles, BadRoomsFailWithAReason) {
     EXPECT_NE(missing.error().find("none.json"), std::string::npos);
 }
 
+// The sanitizers reserve their shadow memory as address space.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizer = true;
+#else
+constexpr bool kSanitizer = false;
+#endif
+#else
+constexpr bool kSanitizer = false;
+#endif
+
 // In a death-test child: loads the room under a 512 MiB address-space limit and a 3 s
 // alarm; exits 0 when the load failed with a reason, 1 when it succeeded. The child's own
-// fixture folder goes first, as its destructor never runs.
+// fixture folder goes first, as its destructor never runs. Under a sanitizer only the
+// alarm holds (and the sanitizer's own allocation limits).
 [[noreturn]] void LoadLimited(const std::string& path, const fs::path& childFolder) {
-    rlimit as{};
-    as.rlim_cur = as.rlim_max = 512ull << 20;
-    ::setrlimit(RLIMIT_AS, &as);
+    if (!kSanitizer) {
+        rlimit as{};
+        as.rlim_cur = as.rlim_max = 512ull << 20;
+        ::setrlimit(RLIMIT_AS, &as);
+    }
     ::alarm(3);
     const bool loaded = bool(SimRoom::Load(path));
     std::error_code ec;
