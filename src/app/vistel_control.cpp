@@ -282,6 +282,9 @@ Routine VistelControl::StartUp() {
     Log::Info("Vistel start load LoadedProduct : {0}", product);
     co_await StartCoroutine(LoadSceneAsync(product, LoadedSceneIsProduct));
     Log::Info("Vistel start load LoadedProduct done : {0}", product);
+    // A promotion link that came before the grid was built (while the main scene was
+    // rebuilt): shown over the product, as one that comes while it is open.
+    if (deepLinkLoadPromoWasActive && !deepLinkPromoPanelName.empty()) ShowPromoPanels(deepLinkPromoPanelName);
     if (auto* loader = VistelAssetLoader::Instance()) loader->HideLoaderCache();
 }
 

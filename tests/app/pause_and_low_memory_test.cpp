@@ -18,6 +18,7 @@
 #include "platform/media/texture.h"
 #include "platform/scene/scene_document.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "product/vistel_product_control.h"
 
 namespace vistel {
@@ -26,7 +27,8 @@ namespace {
 constexpr const char* kConfig = R"({
   "version": "4.1.2", "products": ["p1"], "languages": ["DE", "EN"],
   "grid": {"columns": [{"panels": [
-    {"type": 0, "product": {"name": "P1", "scene": "p1", "bundleVersionAndroid": 1, "baseRadius": 0.5}}]}]}
+    {"type": 0, "product": {"name": "P1", "scene": "p1", "bundleVersionAndroid": 1, "baseRadius": 0.5}}]}]},
+  "promos": [{"name": "spring", "promos": [{"template": 0, "headlineKey": "h", "product": "p1", "feature": 2}]}]
 })";
 
 // A product with two features (modes 0 and 2) and nothing to fetch.
@@ -196,6 +198,18 @@ TEST_F(PauseTest, TheFloorResetRebuildsMainAroundTheProductOpenedByALink) {
     ASSERT_TRUE(RunUntil([&] { return Applied(0) && Loaded(); }, 50)) << "re-opened in its base mode";
     EXPECT_FALSE(Control().ListVisible());
     EXPECT_FALSE(logs->HasSubstring("OnDeepLinkActivated")) << "the link is not followed again";
+
+    // A promotion link while the main scene is rebuilt (nothing listens then) is shown
+    // over the product opened again.
+    logs->Clear();
+    Control().ResetGroundPlaneAnchor();
+    Step();
+    ASSERT_EQ(VistelControl::Instance(), nullptr);
+    Application::ActivateDeepLink("vistel://open?promo=spring");
+    ASSERT_TRUE(RunUntil([&] { return logs->Has("Vistel start load LoadedProduct done : p1"); }, 200));
+    EXPECT_TRUE(logs->Has("Vistel VistelPromoPanel ShowPromoPanels : spring : count 1"));
+    EXPECT_TRUE(Control().promoPanelCanvas->enabled());
+    EXPECT_FALSE(Control().deepLinkLoadPromoWasActive) << "nothing left for a later start-up";
 
     // A pause while paused is ignored; before the configuration is ready nothing happens.
     logs->Clear();
