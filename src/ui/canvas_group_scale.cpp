@@ -1,6 +1,7 @@
 #include "ui/canvas_group_scale.h"
 
 #include "platform/core/fields.h"
+#include "platform/core/object.h"
 #include "platform/log/log.h"
 #include "platform/ui/rect_transform.h"
 #include "ui/fade_tween.h"
@@ -44,6 +45,13 @@ void CanvasGroupScale::FadeOut(float p_delay) {
 
 void CanvasGroupScale::FadeTo(float p_delay, float p_scale, bool p_disableOnEnd) {
     StopAllCoroutines();
+    if (!gameObject() || !gameObject()->activeInHierarchy()) {
+        // Switched off from above (a pop-up of a feature left while the list covers the
+        // product): no routine can run here, so the request takes effect at once.
+        SetScale(p_scale);
+        m_busy = false;
+        return;
+    }
     StartCoroutine(DoFade(p_delay, p_scale, p_disableOnEnd));
 }
 

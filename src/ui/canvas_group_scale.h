@@ -7,8 +7,9 @@
 // Unlike the canvas fade it never switches objects, has no input flags and no
 // callbacks, and remembers nothing across disabling: Show and Hide set the scale at
 // once but leave a running fade running (it goes on writing the scale until it ends),
-// and a fade routine ended by the object being switched off is not resumed. When it
-// first runs it applies m_hiddenOnStart and, with m_autoPlay, toggles once.
+// and a fade routine ended by the object being switched off is not resumed. A fade asked
+// for while its object is switched off from above takes effect at once (no routine can run
+// there). When it first runs it applies m_hiddenOnStart and, with m_autoPlay, toggles once.
 
 #include "platform/anim/curve.h"
 #include "platform/core/component.h"

@@ -67,6 +67,28 @@ TEST_F(ScaleTest, FadeOutEndsAtTheMinimumStillShown) {
     EXPECT_TRUE(Uniform());
 }
 
+// A pop-up whose feature is left while the list covers the product: its object is off.
+TEST_F(ScaleTest, AFadeAskedWhileSwitchedOffFromAboveTakesEffectAtOnce) {
+    Make(false, false);
+    Step(kFixed);
+    Object* parent = Object::Create("Feature");
+    holder->transform().SetParent(&parent->transform());
+    scale->FadeIn();
+    Step(kFixed);
+    ASSERT_TRUE(scale->Busy());
+    parent->SetActive(false);
+    scale->FadeOut();
+    EXPECT_TRUE(scale->Hidden());
+    EXPECT_FALSE(scale->Busy());
+    EXPECT_EQ(S(), 0.5f);
+    parent->SetActive(true);
+    Steps(10, kFixed);
+    EXPECT_EQ(S(), 0.5f) << "nothing left running to change it";
+    scale->FadeIn();
+    Run();
+    EXPECT_EQ(S(), 2);
+}
+
 TEST_F(ScaleTest, ShowDuringAFadeIsOverwrittenByTheRunningFade) {
     Make(true, false);
     Step(kFixed);
