@@ -58,8 +58,8 @@ def _tile_template():
                                "pressedColor": [0.85, 0.85, 0.85, 1], "selectedColor": [1, 1, 1, 1],
                                "disabledColor": [1, 1, 1, 1], "colorMultiplier": 1, "fadeDuration": 0.1})
     thumb = Obj("Thumb", stretch())
-    thumb_image = thumb.comp("Image", raycastTarget=False)
-    thumb_cached = thumb.comp("VistelUIImage", image=ref(thumb_image), resizeAfterLoad=False)
+    thumb.comp("Image", raycastTarget=False)
+    thumb_cached = thumb.comp("VistelUIImage", resizeAfterLoad=False)
     shade = Obj("Shade", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
                           "anchoredPosition": [0, 0], "sizeDelta": [0, 190]})
     shade.comp("Image", sprite=_sprite(SHADE), raycastTarget=False)
