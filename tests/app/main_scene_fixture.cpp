@@ -109,4 +109,21 @@ VistelProductControl* MainSceneTest::OpenProduct(const std::string& name, const 
     return product;
 }
 
+void MainSceneTest::BuildTwoFeatureProduct() {
+    static constexpr const char* kProduct = R"({"version": 1, "objects": [{
+  "name": "p1", "components": [{"type": "VistelProductControl", "fields": {
+     "productFeatures": [{"$ref": 20}, {"$ref": 21}],
+     "attachRoot": {"$ref": 2}, "positionRoot": {"$ref": 3}, "scaleRoot": {"$ref": 4},
+     "rotationGroup": {"$ref": 5}, "rotationCenterGroup": {"$ref": 6}, "legalKey": "p1.legal"}}],
+  "children": [
+    {"name": "AttachRoot", "id": 2, "children": [{"name": "PositionRoot", "id": 3, "children": [
+      {"name": "ScaleRoot", "id": 4, "children": [{"name": "RotationGroup", "id": 5, "children": [
+        {"name": "RotationCenter", "id": 6}]}]}]}]},
+    {"name": "Overview", "id": 20, "components": [{"type": "VistelFeature", "fields": {"mode": 0, "headline": "Overview"}}]},
+    {"name": "Design", "id": 21, "components": [{"type": "VistelFeature", "fields": {"mode": 2, "headline": "Design"}}]}
+  ]}]})";
+    SceneManager::AddToBuild("products/p1.scene",
+                             SceneDocument::Builder("p1", [] { return Result<std::string>(kProduct); }, nullptr));
+}
+
 }  // namespace vistel::test

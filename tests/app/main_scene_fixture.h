@@ -58,6 +58,11 @@ protected:
     VistelProductControl* OpenProduct(const std::string& name, const std::string& document,
                                       std::shared_ptr<AssetSource> assets = nullptr, const IconSource& icon = {});
 
+    // Builds "products/p1.scene" into the application, so that the controller opens it by
+    // name as product loading does: p1 with two features, Overview (mode 0) and Design
+    // (mode 2), and nothing to fetch.
+    static void BuildTwoFeatureProduct();
+
     std::shared_ptr<LogCapture> logs;
     std::unique_ptr<Engine> engine;
 };

@@ -31,26 +31,10 @@ constexpr const char* kConfig = R"({
   "promos": [{"name": "spring", "promos": [{"template": 0, "headlineKey": "h", "product": "p1", "feature": 2}]}]
 })";
 
-// A product with two features (modes 0 and 2) and nothing to fetch.
-constexpr const char* kProduct = R"({"version": 1, "objects": [{
-  "name": "p1", "components": [{"type": "VistelProductControl", "fields": {
-     "productFeatures": [{"$ref": 20}, {"$ref": 21}],
-     "attachRoot": {"$ref": 2}, "positionRoot": {"$ref": 3}, "scaleRoot": {"$ref": 4},
-     "rotationGroup": {"$ref": 5}, "rotationCenterGroup": {"$ref": 6}, "legalKey": "p1.legal"}}],
-  "children": [
-    {"name": "AttachRoot", "id": 2, "children": [{"name": "PositionRoot", "id": 3, "children": [
-      {"name": "ScaleRoot", "id": 4, "children": [{"name": "RotationGroup", "id": 5, "children": [
-        {"name": "RotationCenter", "id": 6}]}]}]}]},
-    {"name": "Overview", "id": 20, "components": [{"type": "VistelFeature", "fields": {"mode": 0, "headline": "Overview"}}]},
-    {"name": "Design", "id": 21, "components": [{"type": "VistelFeature", "fields": {"mode": 2, "headline": "Design"}}]}
-  ]}]})";
-
 class PauseTest : public test::MainSceneTest {
 protected:
     void SetUp() override {
-        // A product built into the application, so that the controller opens it by name.
-        SceneManager::AddToBuild("products/p1.scene",
-                                 SceneDocument::Builder("p1", [] { return Result<std::string>(kProduct); }, nullptr));
+        BuildTwoFeatureProduct();
         // The loader as the start-up scene leaves it (its own first run is not under test).
         Object* o = Object::Create("VistelLoader");
         loader = o->AddComponent<VistelAssetLoader>();
