@@ -125,5 +125,37 @@ TEST_F(ArPictures, APlacedProductStandsInTheRoomAndMovesOntoAMarkerInEveryLangua
     }
 }
 
+// The phone turned to landscape in AR: the room scan, the reticle, the placed product and
+// the switch question, in every language.
+TEST_F(ArPictures, TheArViewInLandscapeInEveryLanguage) {
+    for (const char* language : {"DE", "EN", "ES", "PL"}) {
+        SCOPED_TRACE(language);
+        const std::string name = std::string("landscape_") + language + "_ar_";
+        ASSERT_NO_FATAL_FAILURE(OpenInAr("vistel.speaker", language));
+        Turn(1920, 1080);
+        Steps(60, k60);
+        Picture(name + "1_scan");
+        ASSERT_TRUE(RunUntil([&] { return Reticle() && Reticle()->activeSelf(); }, 600, k60));
+        Steps(30, k60);
+        Picture(name + "2_reticle");
+        const Vec3 at = Reticle()->transform().position();
+        Tap({960, 540});
+        ASSERT_TRUE(RunUntil([] { return VistelControl::MarkerFound(); }, 60, k60));
+        EXPECT_NEAR(glm::distance(ProductAt(), at), 0, 1e-3f);
+        Steps(60, k60);
+        Picture(name + "3_placed");
+        sim->SetCameraPose({at + Vec3(0, 1.3f, -1.5f), CameraRotation(0, -40)}, 0.5);
+        Steps(40, k60);
+        sim->PlaceMarker("vistel.lamp", at + Vec3(0.3f, 0, -0.6f), 180);
+        ASSERT_TRUE(RunUntil([] { return VistelModal::Busy(); }, 60, k60));
+        Steps(40, k60);
+        Picture(name + "4_question");
+        VistelModal::Instance()->OnNo();
+        Turn(1080, 1920);
+        VistelControl::UseGroundPlane = true;
+        VistelControl::isCameraInstanceAR = false;
+    }
+}
+
 }  // namespace
 }  // namespace vistel::test

@@ -24,6 +24,7 @@
 #include "hosts/desktop/offscreen_host.h"
 #include "i18n/vistel_language.h"
 #include "platform/core/transform.h"
+#include "platform/input/screen.h"
 #include "platform/json/json_reader.h"
 #include "platform/media/image_decode.h"
 #include "platform/media/texture.h"
@@ -137,12 +138,19 @@ protected:
                                                      (VistelControl::MaxRadius - VistelControl::MinRadius));
         Steps(40, k60);
     }
+    // Pictures are portrait (1080 x 1920) unless the screen was turned (Turn).
     RgbaImage Picture(const std::string& name) {
-        auto image = offscreen->Render(1080, 1920);
+        auto image = offscreen->Render(Screen::width(), Screen::height());
         EXPECT_TRUE(image) << image.error();
         if (!image) return {};
         EXPECT_TRUE(WritePng((fs::path(shots) / (name + ".png")).string(), *image));
         return std::move(*image);
+    }
+    // The phone turned to landscape (or back): the screen's size swaps and the canvases
+    // re-fit; frames stepped afterwards lay the screen out at the new size.
+    void Turn(int width, int height) {
+        Screen::SetSize(width, height);
+        Steps(2, k60);
     }
     std::string Headline() { return Control().headlines.at(0)->text; }
 

@@ -64,6 +64,33 @@ TEST_F(MainScenePictures, EveryDemoProductSwitchesThroughItsModesInEveryLanguage
     }
 }
 
+// The phone turned to landscape: each product in its overview, a feature and the clean
+// view, in every language.
+TEST_F(MainScenePictures, ProductsInLandscape) {
+    for (const char* language : {"DE", "EN", "ES", "PL"}) {
+        for (const std::string product : {"vistel.speaker", "vistel.soundbar", "vistel.floorlamp", "vistel.kitchen",
+                                          "vistel.headphones", "vistel.purifier"}) {
+            SCOPED_TRACE(std::string(language) + " " + product);
+            ASSERT_NO_FATAL_FAILURE(Open(product, language));
+            Turn(1920, 1080);
+            Steps(50, k60);
+            const std::string name = std::string("landscape_") + language + "_" + product;
+            Picture(name + "_mode0");
+            const auto& features = VistelProductControl::Instance()->productFeatures;
+            for (const auto& f : features) {
+                if (!f->isFeature) continue;
+                Control().SetMode(f->mode);
+                Steps(90, k60);
+                Picture(name + "_mode" + std::to_string(f->mode));
+            }
+            Control().ToggleHideUI();
+            Steps(60, k60);
+            Picture(name + "_clean");
+            Turn(1080, 1920);
+        }
+    }
+}
+
 // Pixels of the picture within `tolerance` of the colour in every channel.
 size_t PixelsNear(const RgbaImage& image, int r, int g, int b, int tolerance = 40) {
     size_t n = 0;

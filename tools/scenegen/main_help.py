@@ -18,7 +18,7 @@ def build(main, control, pill_button, faded, pill):
     FILES[RING] = scenefiles.disc_sprite(128, ring=6)
     FILES[DISC] = scenefiles.disc_sprite(128)
 
-    c = canvas("HelpCanvas", 45)
+    c = canvas("HelpCanvas", 45, turns=True)
 
     # The page (first and only): how it works, and the way to the other screens.
     page_root, page, page_fade = faded("HelpPage", stretch())

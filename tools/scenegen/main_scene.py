@@ -160,7 +160,7 @@ def build_main():
     rig = camera_rig_template(main)
 
     # The product screen.
-    screen_canvas = main.add_root(canvas("FeatureCanvas", 10))
+    screen_canvas = main.add_root(canvas("FeatureCanvas", 10, turns=True))
     back_list = pill_button("BackToList", box(205, -110, 330, 96, anchor=(0, 1)), "Produkte", "menu.products",
                             [call(control, "ShowProductList")], size=36)
     back_list_root, back_list_content, back_list_fade = faded("BackToListFade", stretch(), hidden=False)
@@ -230,7 +230,7 @@ def build_main():
     legal_canvas.add(legal_page)
 
     # The question dialog.
-    modal_canvas = main.add_root(canvas("ModalCanvas", 60))
+    modal_canvas = main.add_root(canvas("ModalCanvas", 60, turns=True))
     modal_root, modal_screen = screen("Modal", DIM)
     modal_root["active"] = True
     panel = Obj("Panel", box(0, 0, 900, 560))

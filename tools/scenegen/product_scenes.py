@@ -21,6 +21,7 @@ NAVY = [0.059, 0.106, 0.176, 0.92]
 ACCENT = [0.910, 0.455, 0.165, 1]
 PAPER = [1, 1, 1, 1]
 MIDDLE_CENTER, BOLD = 4, 1
+EXPAND = 1  # CanvasScaler.ScreenMatchMode.Expand: the overlays turn with the product screen
 
 # Feature rules: how the product may turn while the feature is current.
 FRONT = {"showFront": True}
@@ -177,7 +178,8 @@ def badge(feature, value):
     width = max(200, 30 * len(value) + 80)
     return scale_id, {
         "name": "Badge " + feature,
-        "transform": rect((1, 0.5), (1, 0.5), (-70 - width / 2, 120), (width, 110)),
+        # Placed from the middle, so that on a wide screen it stays beside the product.
+        "transform": rect((0.5, 0.5), (0.5, 0.5), (540 - 70 - width / 2, 120), (width, 110)),
         "components": [{"type": "CanvasGroupScale", "id": scale_id,
                         "fields": {"m_group": {"$ref": group_id}, "duration": 0.25, "m_minScale": 0, "m_maxScale": 1,
                                    "m_hiddenOnStart": True, "m_autoPlay": False}}],
@@ -304,7 +306,8 @@ def scene(name, controller, initial_scale, features, body, lights, assets, kept)
               "transform": rect((0, 0), (0, 0), (0, 0), (1080, 1920), pivot=(0, 0)),
               "components": [{"type": "Canvas", "fields": {"sortingOrder": 1}},
                              {"type": "CanvasScaler", "fields": {"uiScaleMode": 1, "referenceResolution": [1080, 1920],
-                                                                 "matchWidthOrHeight": 0.5}}],
+                                                                 "matchWidthOrHeight": 0.5,
+                                                                 "screenMatchMode": EXPAND}}],
               "children": [interface(overlays)]}
     strip_ids(lights)
     root = {"name": name, "id": ids["root"], "components": [{"type": controller, "fields": control}],

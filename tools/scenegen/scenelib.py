@@ -23,6 +23,7 @@ BOLD = 1
 ARG_NONE, ARG_BOOL = 0, 1
 PASSWORD = 1
 SCALE_WITH_SCREEN = 1
+EXPAND = 1            # CanvasScaler.ScreenMatchMode.Expand
 
 _next_id = [0]
 # Files the documents refer to, by path under scenes/: written beside the documents.
@@ -225,10 +226,16 @@ def screen(name, background, active=False):
     return root, content
 
 
-def canvas(name, order):
+def canvas(name, order, turns=False):
+    """A screen-space canvas on the 1080 x 1920 reference. A canvas that turns with the
+    phone expands instead: the whole reference stays on screen, matched by the screen's
+    width in portrait and by its height in landscape, so the portrait layout keeps its
+    rows at the top and the bottom and the extra width goes to the 3D view."""
     o = Obj(name, {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
                    "anchoredPosition": [0, 0], "sizeDelta": [1080, 1920]})
     o.comp("Canvas", sortingOrder=order)
-    o.comp("CanvasScaler", uiScaleMode=SCALE_WITH_SCREEN, referenceResolution=[1080, 1920],
-           matchWidthOrHeight=0.5)
+    scaler = o.comp("CanvasScaler", uiScaleMode=SCALE_WITH_SCREEN, referenceResolution=[1080, 1920],
+                    matchWidthOrHeight=0.5)
+    if turns:
+        scaler["fields"]["screenMatchMode"] = EXPAND
     return o
