@@ -12,7 +12,11 @@
 #include "app/vistel_control.h"
 #include "platform/core/object.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/ui/rect_transform.h"
 #include "product/vistel_feature.h"
+#include "ui/canvas_group_fade.h"
 #include "product/vistel_product_control.h"
 
 namespace vistel::test {
@@ -60,6 +64,84 @@ TEST_F(MainScenePictures, EveryDemoProductSwitchesThroughItsModesInEveryLanguage
             Steps(60, k60);
             RgbaImage clean = Picture(std::string(language) + "_" + product + "_clean");
             EXPECT_GT(DifferentPixels(previous, clean), 2000u);
+        }
+    }
+}
+
+// Where an element lies on the screen, in pixels.
+Rect OnScreen(Object* o) { return o ? RectTransform::Of(&o->transform())->ScreenRect() : Rect{}; }
+Rect OnScreen(const char* path) {
+    Object* o = Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return OnScreen(o);
+}
+
+// The screen rectangle around the product's meshes, as the 3D camera sees them.
+Rect ProductOnScreen() {
+    Camera* camera = Camera::main();
+    EXPECT_NE(camera, nullptr);
+    if (!camera) return {};
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (MeshFilter* m : VistelProductControl::Instance()->scaleRoot->gameObject()->GetComponentsInChildren<MeshFilter>()) {
+        if (!m->mesh()) continue;
+        const Mat4 toWorld = m->transform()->localToWorldMatrix();
+        for (const Vec3& v : m->mesh()->vertices) {
+            const Vec2 at(camera->WorldToScreenPoint(Vec3(toWorld * Vec4(v, 1))));
+            lo = glm::min(lo, at);
+            hi = glm::max(hi, at);
+        }
+    }
+    return Rect::MinMax(lo, hi);
+}
+
+bool Overlap(const Rect& a, const Rect& b) { return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax(); }
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.xMax() <= outer.xMax() && inner.yMax() <= outer.yMax();
+}
+
+// On tall and wide phones held either way, in every mode of every product: the buttons,
+// the headline and the value card lie on the screen and clear of each other, and the
+// product stands in the free part between the value card and the feature's back button.
+TEST_F(MainScenePictures, EveryProductStandsClearOfTheInterfaceOnPhonesHeldEitherWay) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1080, 1920}, Size{1920, 1080}, Size{2340, 1080}}) {
+        for (const auto& product : kDemoProducts) {
+            SCOPED_TRACE(product + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            ASSERT_NO_FATAL_FAILURE(Open(product, "EN"));
+            Turn(size.width, size.height);
+            const Rect screen{0, 0, float(size.width), float(size.height)};
+            for (const auto& f : VistelProductControl::Instance()->productFeatures) {
+                if (f->mode != 0 && !f->isFeature) continue;
+                SCOPED_TRACE("mode " + std::to_string(f->mode));
+                Control().SetMode(f->mode);
+                Steps(90, k60);
+                std::vector<std::pair<std::string, Rect>> parts = {
+                    {"products", OnScreen("FeatureCanvas/BackToListFade/Content/BackToList")},
+                    {"AR", OnScreen("FeatureCanvas/ARSwitch")},
+                    {"clean view", OnScreen("FeatureCanvas/CleanView")},
+                    {"help", OnScreen("HelpCanvas/HelpButton")},
+                    {"headline", OnScreen("FeatureCanvas/Interface/Content/Headline")},
+                    {"back", OnScreen("FeatureCanvas/Interface/Content/FeatureBack")},
+                    {"card", OnScreen(f->fades.at(0)->gameObject())}};
+                for (const auto& button : Find("FeatureCanvas/Interface/Content/ModeButtons")->children())
+                    if (button->activeSelf()) parts.emplace_back("mode button", OnScreen(button.get()));
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    EXPECT_TRUE(Inside(parts[i].second, screen)) << parts[i].first << " " << parts[i].second.ToString();
+                    for (size_t j = i + 1; j < parts.size(); ++j)
+                        // The headline's band is taller than its line: the card may start in its margin.
+                        if (parts[i].first != "headline" || parts[j].first != "card")
+                        EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                            << parts[i].first << " " << parts[i].second.ToString() << " and " << parts[j].first << " "
+                            << parts[j].second.ToString();
+                }
+                const Rect product = ProductOnScreen();
+                const Rect back = OnScreen("FeatureCanvas/Interface/Content/FeatureBack");
+                const Rect card = OnScreen(f->fades.at(0)->gameObject());
+                EXPECT_TRUE(Inside(product, Rect::MinMax({0, back.yMax()}, {screen.width, card.y})))
+                    << "the product " << product.ToString() << " between the back button and the card";
+            }
         }
     }
 }
