@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/demo_product_fixture.h"
+#include "app/ui_help_menu.h"
 #include "app/vistel_control.h"
 #include "platform/core/object.h"
 #include "platform/log/log.h"
@@ -168,6 +169,15 @@ TEST_F(MainScenePictures, ProductsInLandscape) {
             Control().ToggleHideUI();
             Steps(60, k60);
             Picture(name + "_clean");
+            if (product == "vistel.speaker") {
+                Control().ToggleHideUI();
+                auto* help = FindObjectOfType<UIHelpMenu>();
+                ASSERT_NE(help, nullptr);
+                help->ToggleMenu();
+                Steps(60, k60);
+                Picture(name + "_help");
+                help->CloseMenu();
+            }
             Turn(1080, 1920);
         }
     }

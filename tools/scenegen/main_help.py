@@ -3,13 +3,21 @@ opens (how to place and turn a product, and the way to the language, legal and w
 screens), and the offline notice the grid plays when a tile needs the network."""
 
 import scenefiles
-from scenelib import (CREAM, DIM, FILES, INK, MIDDLE_LEFT, MUTED, PAPER, UPPER_CENTER, Obj, box, call, canvas,
-                      label, ref, stretch, top_band)
+from scenelib import (CREAM, DIM, FILES, INK, MIDDLE_LEFT, MUTED, PAPER, REFERENCE_WIDTH, UPPER_CENTER, Obj, box,
+                      call, canvas, label, ref, stretch, top_band)
 
 ICON_INFO = "sprites/help_info.png"
 ICON_CLOSE = "sprites/help_close.png"
 RING = "sprites/help_ring.png"
 DISC = "sprites/help_disc.png"
+
+
+def column_band(y, h, margin):
+    """A band like top_band on the reference width, held in the middle of a wider screen so
+    that the page keeps the column it reads in."""
+    band = top_band(y, h, margin)
+    band.update(anchorMin=[0.5, 1], anchorMax=[0.5, 1], sizeDelta=[REFERENCE_WIDTH - 2 * margin, h])
+    return band
 
 
 def build(main, control, pill_button, faded, pill):
@@ -23,9 +31,9 @@ def build(main, control, pill_button, faded, pill):
     # The page (first and only): how it works, and the way to the other screens.
     page_root, page, page_fade = faded("HelpPage", stretch())
     page.comp("Image", color=PAPER)
-    page.add(label("Headline", top_band(220, 110, margin=70), "So funktioniert's", 56, INK, key="help.headline",
+    page.add(label("Headline", column_band(220, 110, margin=70), "So funktioniert's", 56, INK, key="help.headline",
                    bold=True, align=MIDDLE_LEFT))
-    texts = Obj("Texts", top_band(350, 860, margin=70))
+    texts = Obj("Texts", column_band(350, 860, margin=70))
     texts.comp("VerticalLayoutGroup", spacing=36, childControlWidth=True, childControlHeight=True,
                childForceExpandWidth=True, childForceExpandHeight=False)
     for key, de in (("help.ar", "Richte die Kamera auf den Boden und bewege das Gerät langsam, bis eine Fläche "
