@@ -9,6 +9,7 @@
 #include "app/vistel_control.h"
 #include "app/vistel_modal.h"
 #include "ar/register_ar_components.h"
+#include "chapters/camera_keep_width.h"
 #include "chapters/default_camera_default_position.h"
 #include "content/back_to_welcome.h"
 #include "content/show_legal_button.h"
@@ -45,6 +46,7 @@ void RegisterApplicationComponents() {
     ComponentRegistry::Register<HideUIButtonSwitch>();
     ComponentRegistry::Register<ARButtonSwitch>();
     ComponentRegistry::Register<DefaultCameraDefaultPosition>();
+    ComponentRegistry::Register<CameraKeepWidth>();
     // Product scenes.
     ComponentRegistry::Register<VistelProductControl>();
     ComponentRegistry::Register<VistelMultiDeviceExperienceControl>();

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "chapters/camera_keep_width.h"
 #include "chapters/default_camera_default_position.h"
+#include "platform/input/screen.h"
+#include "platform/render/camera.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 #include "support/engine_fixture.h"
@@ -101,6 +104,41 @@ TEST_F(DefaultCameraTest, TheCameraEasesTowardsItsDestinationEachFrame) {
     Step(0.125);
     EXPECT_NEAR(cam->transform()->position().z, 10, 1e-5f);
     EXPECT_NEAR(cam->transform()->eulerAngles().y, 90, 1e-3f);
+}
+
+// The 3D view keeps the width it was framed with on a taller screen, and its field of
+// view on the framing's shape and on wider ones; turning back and forth never drifts.
+class CameraKeepWidthTest : public EngineTest {
+protected:
+    ~CameraKeepWidthTest() override { Screen::ResetStatics(); }
+};
+
+TEST_F(CameraKeepWidthTest, WidensTheFieldOfViewOnlyOnScreensNarrowerThanTheFraming) {
+    Object* o = Object::Create("Camera");
+    auto* camera = o->AddComponent<Camera>();
+    auto* keep = o->AddComponent<CameraKeepWidth>();
+    keep->fieldOfView = 50;
+    keep->referenceAspect = 1080.0f / 1920.0f;
+    const auto horizontal = [](float vertical, float aspect) {
+        return glm::degrees(2 * std::atan(std::tan(glm::radians(vertical) / 2) * aspect));
+    };
+    const float framedWidth = horizontal(50, 1080.0f / 1920.0f);
+    struct Case {
+        int width, height;
+        bool widened;
+    };
+    for (const Case c : {Case{1080, 1920, false}, Case{1080, 2340, true}, Case{1920, 1080, false},
+                         Case{720, 1600, true}, Case{1536, 2048, false}, Case{1080, 1920, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Screen::SetSize(c.width, c.height);
+        Step(1.0 / 60);
+        if (c.widened) {
+            EXPECT_GT(camera->fieldOfView, 50);
+            EXPECT_NEAR(horizontal(camera->fieldOfView, float(c.width) / float(c.height)), framedWidth, 1e-3f);
+        } else {
+            EXPECT_FLOAT_EQ(camera->fieldOfView, 50);
+        }
+    }
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(MainScenePictures, EveryProductStandsClearOfTheInterfaceOnPhonesHeldEithe
     struct Size {
         int width, height;
     };
-    for (const Size size : {Size{1080, 1920}, Size{1920, 1080}, Size{2340, 1080}}) {
+    for (const Size size : {Size{1080, 1920}, Size{1920, 1080}, Size{1080, 2340}, Size{2340, 1080}}) {
         for (const auto& product : kDemoProducts) {
             SCOPED_TRACE(product + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
             ASSERT_NO_FATAL_FAILURE(Open(product, "EN"));
@@ -130,12 +130,13 @@ TEST_F(MainScenePictures, EveryProductStandsClearOfTheInterfaceOnPhonesHeldEithe
                     if (button->activeSelf()) parts.emplace_back("mode button", OnScreen(button.get()));
                 for (size_t i = 0; i < parts.size(); ++i) {
                     EXPECT_TRUE(Inside(parts[i].second, screen)) << parts[i].first << " " << parts[i].second.ToString();
-                    for (size_t j = i + 1; j < parts.size(); ++j)
+                    for (size_t j = i + 1; j < parts.size(); ++j) {
                         // The headline's band is taller than its line: the card may start in its margin.
-                        if (parts[i].first != "headline" || parts[j].first != "card")
+                        if (parts[i].first == "headline" && parts[j].first == "card") continue;
                         EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
                             << parts[i].first << " " << parts[i].second.ToString() << " and " << parts[j].first << " "
                             << parts[j].second.ToString();
+                    }
                 }
                 const Rect product = ProductOnScreen();
                 const Rect back = OnScreen("FeatureCanvas/Interface/Content/FeatureBack");

@@ -127,6 +127,8 @@ def camera_rig_template(main):
     camera = Obj("Camera")
     camera["transform"] = {"fields": {"localPosition": near, "localRotation": quat_from_euler(*near_euler)}}
     camera.comp("Camera", fieldOfView=50, nearClipPlane=0.05, farClipPlane=100, backgroundColor=BACKDROP)
+    # The viewpoints are framed on the reference screen; a taller one keeps its width.
+    camera.comp("CameraKeepWidth", fieldOfView=50, referenceAspect=1080 / 1920)
     camera.comp("DefaultCameraDefaultPosition", minPosition=near, minEuler=near_euler, maxPosition=far,
                 maxEuler=far_euler)
     key = Obj("KeyLight")
