@@ -1,7 +1,8 @@
 // Pictures of the AR view in every language: a demo product opened by hand, the AR rig
 // switched on over the demo's simulated room, the room scan, the reticle on the found
 // floor, the product placed with a tap and seen from two places, pinched larger, and a
-// marker recognised in floor placement: the question, then the product on the marker.
+// marker recognised in floor placement: the question, then the product on the marker;
+// and the same view with the phone turned to landscape.
 
 #include <gtest/gtest.h>
 

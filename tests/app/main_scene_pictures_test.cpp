@@ -1,8 +1,9 @@
 // Pictures of the main scene with each demo product opened by hand, in every language,
 // as a phone in portrait shows them: the product in the 3D view, its headline at the
 // top and its mode buttons in a row at the bottom. Switching modes changes what the
-// features say (headline, selected button). The pictures are written to
-// $VISTEL_TEST_SHOTS when it is set, for a person to look at.
+// features say (headline, selected button). The same screen with the phone turned to
+// landscape keeps those rows at the edges and the product in the middle. The pictures
+// are written to $VISTEL_TEST_SHOTS when it is set, for a person to look at.
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,9 @@ bool Inside(const Rect& inner, const Rect& outer) {
 }
 
 // On tall and wide phones held either way, in every mode of every product: the buttons,
-// the headline and the value card lie on the screen and clear of each other, and the
-// product stands in the free part between the value card and the feature's back button.
+// the headline, the value card and the gesture hint lie on the screen and clear of each
+// other, and the product stands in the free part between the value card and the hint
+// (which sits over the feature's back button).
 TEST_F(MainScenePictures, EveryProductStandsClearOfTheInterfaceOnPhonesHeldEitherWay) {
     struct Size {
         int width, height;
@@ -125,7 +127,8 @@ TEST_F(MainScenePictures, EveryProductStandsClearOfTheInterfaceOnPhonesHeldEithe
                     {"help", OnScreen("HelpCanvas/HelpButton")},
                     {"headline", OnScreen("FeatureCanvas/Interface/Content/Headline")},
                     {"back", OnScreen("FeatureCanvas/Interface/Content/FeatureBack")},
-                    {"card", OnScreen(f->fades.at(0)->gameObject())}};
+                    {"card", OnScreen(f->fades.at(0)->gameObject())},
+                    {"hint", OnScreen("Tutorial turn")}};
                 for (const auto& button : Find("FeatureCanvas/Interface/Content/ModeButtons")->children())
                     if (button->activeSelf()) parts.emplace_back("mode button", OnScreen(button.get()));
                 for (size_t i = 0; i < parts.size(); ++i) {
@@ -139,10 +142,10 @@ TEST_F(MainScenePictures, EveryProductStandsClearOfTheInterfaceOnPhonesHeldEithe
                     }
                 }
                 const Rect product = ProductOnScreen();
-                const Rect back = OnScreen("FeatureCanvas/Interface/Content/FeatureBack");
+                const Rect hint = OnScreen("Tutorial turn");
                 const Rect card = OnScreen(f->fades.at(0)->gameObject());
-                EXPECT_TRUE(Inside(product, Rect::MinMax({0, back.yMax()}, {screen.width, card.y})))
-                    << "the product " << product.ToString() << " between the back button and the card";
+                EXPECT_TRUE(Inside(product, Rect::MinMax({0, hint.yMax()}, {screen.width, card.y})))
+                    << "the product " << product.ToString() << " between the hint over the back button and the card";
             }
         }
     }
