@@ -156,7 +156,7 @@ TEST_F(MainScenePictures, EveryProductStandsClearOfTheInterfaceOnPhonesHeldEithe
 TEST_F(MainScenePictures, ProductsInLandscape) {
     for (const char* language : {"DE", "EN", "ES", "PL"}) {
         for (const std::string product : {"vistel.speaker", "vistel.soundbar", "vistel.floorlamp", "vistel.kitchen",
-                                          "vistel.headphones", "vistel.purifier"}) {
+                                          "vistel.headphones", "vistel.purifier", "vistel.home"}) {
             SCOPED_TRACE(std::string(language) + " " + product);
             ASSERT_NO_FATAL_FAILURE(Open(product, language));
             Turn(1920, 1080);
