@@ -16,10 +16,14 @@
 #include "content/vistel_ui_grid.h"
 #include "content/vistel_ui_grid_panel.h"
 #include "content/vistel_ui_image.h"
+#include "menu/ui_grid_column.h"
+#include "menu/ui_grid_control.h"
+#include "menu/ui_grid_panel.h"
 #include "menu/ui_promo_panel.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 namespace vistel::test {
@@ -132,6 +136,97 @@ TEST_F(OverlayPictures, EveryScreenInEveryLanguage) {
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(Texts(error).size(), 3u) << "the mark, the message and the button";
         Picture(lang + "_offline_error");
+    }
+}
+
+Rect OnScreen(const Object* o) { return o ? RectTransform::Of(&o->transform())->ScreenRect() : Rect{}; }
+
+// The screens that turn with the phone, on a wide and a tall phone held either way: the
+// technical data, the comparison, the promotions, the list, and the help page and the
+// offline notice over the list. On the list the current tile lies under the headline, and
+// held half a column aside (as a drag leaves the grid before it snaps) the columns laid
+// out around it still reach both edges of the screen.
+TEST_F(OverlayPictures, TurningScreensOnPhonesHeldEitherWay) {
+    struct Size {
+        int width, height;
+    };
+    for (const char* language : {"DE", "EN", "ES", "PL"}) {
+        SCOPED_TRACE(language);
+        const std::string lang = language;
+        ASSERT_NO_FATAL_FAILURE(Open("vistel.speaker", lang));
+        VistelControl& c = Control();
+        const auto& config = VistelAssetLoader::Config();
+        const VistelSpecCollection* specs = config->GetSpecs("speaker.sound");
+        ASSERT_NE(specs, nullptr);
+        const VistelSpec* more = nullptr;
+        for (const auto& s : specs->specs)
+            if (s.infoLink == 2) more = &s;
+        ASSERT_NE(more, nullptr);
+        const VistelUIGridPanel* compare = nullptr;
+        for (const auto& column : config->grid->columns)
+            for (const auto& panel : column.panels)
+                if (!compare && panel.type == VistelUIGridPanelType::Compare) compare = &panel;
+        ASSERT_NE(compare, nullptr);
+        for (const Size screen : {Size{1080, 1920}, Size{1920, 1080}, Size{2340, 1080}, Size{1080, 2340}}) {
+            const std::string name = lang + "_" + std::to_string(screen.width) + "x" + std::to_string(screen.height);
+            SCOPED_TRACE(name);
+            Turn(screen.width, screen.height);
+            c.ShowTwoDee(more->screendata, "");
+            Steps(30, k60);
+            Picture(name + "_info");
+            c.BackToProductIfLoaded();
+            Steps(5, k60);
+            c.ShowProductCompare(*compare);
+            Steps(30, k60);
+            Picture(name + "_compare");
+            c.ShowPromoPanels("start");
+            Steps(30, k60);
+            const auto picturesShown = [&] {
+                for (const auto& panel : c.promoPanels)
+                    if (panel && panel->iconVistelUIImage && !panel->iconVistelUIImage->Ready()) return false;
+                return true;
+            };
+            for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                 !picturesShown() && std::chrono::steady_clock::now() < until;) {
+                Step(k60);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            Picture(name + "_promo");
+            c.ShowProductList();
+            Steps(60, k60);
+            Picture(name + "_list");
+            UIGridControl* grid = UIGridControl::Instance();
+            ASSERT_NE(grid, nullptr);
+            ASSERT_NE(grid->CurrentColumn(), nullptr);
+            const Rect tile = OnScreen(grid->CurrentColumn()->panels.at(0)->gameObject());
+            const Rect headline = OnScreen(Find("GridCanvas/ListPage/Content/Headline"));
+            EXPECT_TRUE(tile.x >= 0 && tile.xMax() <= float(screen.width) && tile.y >= 0 && tile.yMax() <= headline.y)
+                << "the current tile " << tile.ToString() << " on the screen under the headline " << headline.ToString();
+            for (const float aside : {0.5f, -0.5f}) {
+                grid->rootPosition = aside;
+                Steps(90, k60);
+                float left = 1e9f, right = -1e9f;
+                for (const auto& column : grid->columns) {
+                    if (!column->gameObject()->activeSelf() || column->panels.empty()) continue;
+                    const Rect r = OnScreen(column->panels.front()->gameObject());
+                    left = std::min(left, r.x);
+                    right = std::max(right, r.xMax());
+                }
+                EXPECT_TRUE(left <= 0.5f && right >= float(screen.width) - 0.5f)
+                    << "held " << aside << " columns aside the first row covers " << left << " ... " << right;
+            }
+            grid->rootPosition = 0;
+            Steps(90, k60);
+            UIHelpMenu::Instance()->ShowMenu(0);
+            Steps(40, k60);
+            Picture(name + "_help");
+            UIHelpMenu::Instance()->CloseMenu();
+            UIHelpMenu::Instance()->ShowOffline();
+            Steps(40, k60);
+            Picture(name + "_offline");
+            Steps(200, k60);
+        }
+        Turn(1080, 1920);
     }
 }
 

@@ -1,6 +1,7 @@
 """The menu grid of the main scene: its canvas with the list's own page (shown only
 while the product list is), the grid control over its root and drag area, and the
-column and tile templates, for a portrait phone (1080 x 1920 reference pixels).
+column and tile templates, for a portrait phone (1080 x 1920 reference pixels) that may
+be turned: the list keeps its tile size and shows more columns side by side.
 
 A tile is a square card 460 units wide on the grid's 505-unit pitch: the thumbnail fills
 it, the family and the name sit on a shade along its lower edge, a spinner turns while
@@ -13,7 +14,13 @@ from scenelib import (ACCENT, CLEAR, CREAM, FILES, MIDDLE_LEFT, NAVY, NAVY_LIGHT
                       canvas, label, ref, stretch)
 
 TILE = 460          # the tile's edge; the grid's pitch is 505
+PITCH = 505
 ROOT_Y = 0.693      # the root's anchor: the current tile's top edge 330 below the screen's top
+# The widest the grid's canvas gets: five columns are laid out around the current one, and
+# while a drag holds the grid half a column aside they still cover this much from side to
+# side, so that no switched-off column shows at an edge.
+REACH = int(2 * (2 * PITCH + TILE / 2 - PITCH / 2))
+SHRINK = 2          # CanvasScaler.ScreenMatchMode.Shrink
 RING = "sprites/grid_ring.png"
 DISC = "sprites/grid_disc.png"
 SHADE = "sprites/grid_shade.png"
@@ -124,7 +131,12 @@ def build(main):
     FILES[DISC] = scenefiles.disc_sprite(128)
     FILES[SHADE] = _shade_sprite()
 
+    # The canvas is 1920 units high on a screen narrower than REACH x 1920 (a portrait
+    # phone: the reference itself at 1080 x 1920) and REACH units wide on a wider one (the
+    # scaler's Shrink), so that turned to landscape the tiles keep about their size and
+    # the extra width shows the neighbouring columns.
     grid_canvas = canvas("GridCanvas", 20)
+    grid_canvas.find("CanvasScaler")["fields"].update(screenMatchMode=SHRINK, referenceResolution=[REACH, 1920])
     group = grid_canvas.comp("CanvasGroup")
 
     # The list's page: the background and the headline, shown only while the list is.
@@ -149,9 +161,15 @@ def build(main):
     grid = Obj("Grid", stretch())
     area = Obj("DragArea", stretch())
     area_image = area.comp("Image", color=CLEAR)
+    # The grid places its root by the anchor alone; the anchor is taken in a reference-high
+    # frame hung from the top, so that on a short (turned) screen the tiles stay under the
+    # headline.
+    frame = Obj("Frame", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                          "anchoredPosition": [0, -960], "sizeDelta": [0, 1920]})
     root = Obj("Root", {"anchorMin": [0.5, ROOT_Y], "anchorMax": [0.5, ROOT_Y], "pivot": [0.5, 0.5],
                         "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
-    grid.add(area, root)
+    frame.add(root)
+    grid.add(area, frame)
     control = grid.comp("UIGridControl", columnTemplate=ref(column), tileTemplates=[ref(tile)],
                         canvas=ref(grid_canvas.find("Canvas")), canvasRectTransform=ref(grid_canvas),
                         root=ref(root), gridDragAreaImage=ref(area_image))
