@@ -6,7 +6,7 @@ The two column screens share one layout: a page with a title and a back button, 
 vertical scroll view whose content lays the columns out side by side, each column a
 stack of lines (a header line, text lines with a hairline, picture lines)."""
 
-from scenelib import (ACCENT, CLEAR, CREAM, INK, MIDDLE_CENTER, MIDDLE_LEFT, MUTED, NAVY, NAVY_LIGHT,
+from scenelib import (ACCENT, CLEAR, CREAM, EXPAND, INK, MIDDLE_CENTER, MIDDLE_LEFT, MUTED, NAVY, NAVY_LIGHT,
                       PAPER, Obj, box, call, canvas, label, ref, stretch, top_band)
 
 HAIRLINE = [0.835, 0.855, 0.882, 1]
@@ -14,6 +14,11 @@ PREFERRED = 2         # ContentSizeFitter.FitMode.PreferredSize
 UPPER_CENTER_ANCHOR = 1
 MIDDLE_CENTER_ANCHOR = 4
 CLAMPED = 2           # ScrollRect.MovementType.Clamped
+# The promotions' page from its top to the foot of a picture card and a badge card
+# stacked below the page's head, with the page's margins.
+PROMO_TOP, PROMO_BOTTOM, PROMO_SPACING = 230, 60, 40
+PROMO_PICTURE, PROMO_BADGE = 800, 560
+PROMO_PAGE = PROMO_TOP + PROMO_PICTURE + PROMO_SPACING + PROMO_BADGE + PROMO_BOTTOM
 
 
 def _column(name):
@@ -112,7 +117,7 @@ def _promo_panel(name, with_picture):
     second), the headline, the text and the button that opens the product."""
     from main_scene import pill
 
-    height = 800 if with_picture else 560
+    height = PROMO_PICTURE if with_picture else PROMO_BADGE
     o = Obj(name, box(0, 0, 960, height))
     o.comp("LayoutElement", preferredHeight=height, minHeight=height)
     full = o.comp("CanvasGroup")
@@ -172,18 +177,36 @@ def build(main):
         call(control, "BackToProductIfLoaded"), "TwoDee")
 
     # The promotions: cards stacked down the middle of a navy page.
+    # The page expands from the reference width and the height the two kinds of card need:
+    # the portrait reference on a portrait phone, and on a phone turned to landscape both
+    # cards of the start promotions whole, in a column in the middle.
     panels = canvas("PromoPanelCanvas", 42)
+    panels.find("CanvasScaler")["fields"].update(screenMatchMode=EXPAND, referenceResolution=[1080, PROMO_PAGE])
     panels_group = panels.comp("CanvasGroup")
     page = Obj("Page", stretch())
     page.comp("Image", color=NAVY)
     page.add(label("Brand", top_band(70, 90, margin=60), "VISTEL", 56, CREAM, bold=True, align=MIDDLE_LEFT),
              pill_button("Close", box(-205, -115, 330, 96, anchor=(1, 1)), "Produkte", "menu.products",
                          [call(control, "ShowProductList")], size=36))
-    panels_content = Obj("Content", stretch(left=60, right=60, top=230, bottom=60))
-    panels_content.comp("VerticalLayoutGroup", spacing=40, childAlignment=UPPER_CENTER_ANCHOR,
+    # The cards keep the portrait column in the middle of a wider screen and scroll when a
+    # collection holds more than the page shows.
+    panels_scroll = Obj("Scroll", {"anchorMin": [0.5, 0], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5],
+                                   "anchoredPosition": [0, (PROMO_BOTTOM - PROMO_TOP) / 2],
+                                   "sizeDelta": [960, -(PROMO_TOP + PROMO_BOTTOM)]})
+    panels_scroll.comp("Image", color=CLEAR)
+    panels_viewport = Obj("Viewport", stretch())
+    panels_viewport.comp("RectMask2D")
+    panels_content = Obj("Content", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                     "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
+    panels_content.comp("VerticalLayoutGroup", spacing=PROMO_SPACING, childAlignment=UPPER_CENTER_ANCHOR,
                         childControlWidth=True, childControlHeight=True, childForceExpandWidth=True,
                         childForceExpandHeight=False)
-    page.add(panels_content)
+    panels_content.comp("ContentSizeFitter", verticalFit=PREFERRED)
+    panels_viewport.add(panels_content)
+    panels_scroll.comp("ScrollRect", content=ref(panels_content), viewport=ref(panels_viewport), horizontal=False,
+                       movementType=CLAMPED)
+    panels_scroll.add(panels_viewport)
+    page.add(panels_scroll)
     panels.add(page)
     main.add_root(panels)
     promo_templates = [_promo_panel("PromoPanelPicture", True), _promo_panel("PromoPanelBadge", False)]
