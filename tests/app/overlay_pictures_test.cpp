@@ -145,7 +145,8 @@ Rect OnScreen(const Object* o) { return o ? RectTransform::Of(&o->transform())->
 // technical data, the comparison, the promotions, the list, and the help page and the
 // offline notice over the list. On the list the current tile lies under the headline, and
 // held half a column aside (as a drag leaves the grid before it snaps) the columns laid
-// out around it still reach both edges of the screen.
+// out around it still reach both edges of the screen; the promotions' cards lie whole on
+// the screen.
 TEST_F(OverlayPictures, TurningScreensOnPhonesHeldEitherWay) {
     struct Size {
         int width, height;
@@ -192,6 +193,13 @@ TEST_F(OverlayPictures, TurningScreensOnPhonesHeldEitherWay) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             Picture(name + "_promo");
+            // Every card whole on the screen, under the page's close button.
+            const Rect close = OnScreen(Find("PromoPanelCanvas/Page/Close"));
+            for (const auto& panel : c.promoPanels) {
+                const Rect card = OnScreen(panel->gameObject());
+                EXPECT_TRUE(card.x >= 0 && card.xMax() <= float(screen.width) && card.y >= 0 && card.yMax() <= close.y)
+                    << "the card " << card.ToString() << " on the screen under the button " << close.ToString();
+            }
             c.ShowProductList();
             Steps(60, k60);
             Picture(name + "_list");
