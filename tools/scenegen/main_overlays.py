@@ -176,10 +176,9 @@ def build(main):
         main, "TwoDeeCanvas", 41, "Technische Daten", "info.title", "Zurück", "app.back",
         call(control, "BackToProductIfLoaded"), "TwoDee")
 
-    # The promotions: cards stacked down the middle of a navy page.
-    # The page expands from the reference width and the height the two kinds of card need:
-    # the portrait reference on a portrait phone, and on a phone turned to landscape both
-    # cards of the start promotions whole, in a column in the middle.
+    # The promotions: cards stacked down the middle of a navy page. The page expands from
+    # the reference width and the height the two kinds of card need: the portrait reference
+    # on a portrait phone, and turned to landscape both cards of the start promotions whole.
     panels = canvas("PromoPanelCanvas", 42)
     panels.find("CanvasScaler")["fields"].update(screenMatchMode=EXPAND, referenceResolution=[1080, PROMO_PAGE])
     panels_group = panels.comp("CanvasGroup")

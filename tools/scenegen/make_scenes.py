@@ -2,8 +2,8 @@
 """Writes the built-in scene documents of scenes/: Startup.scene (the loader,
 credentials, language, welcome, data and terms screens), Main.scene, Offline.scene
 and "Offline Error.scene", laid out for a portrait phone (1080 x 1920 reference
-pixels; the product screen turns with the phone, see scenelib.canvas, and so does the
-list, see main_grid.py), with the files
+pixels; the product screen turns with the phone, see scenelib.canvas, and so do the
+list and the promotions, see main_grid.py and main_overlays.py), with the files
 the documents use (sprites, meshes). The scenes are content;
 this script is only the tool that keeps their many rectangles consistent. Run it
 after changing a layout:
