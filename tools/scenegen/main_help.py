@@ -12,12 +12,45 @@ RING = "sprites/help_ring.png"
 DISC = "sprites/help_disc.png"
 
 
+# The canvas expands from a reference as wide as the portrait one and only as high as the
+# page needs when the phone is turned: portrait keeps the reference's size, landscape draws
+# at 1080 / LANDSCAPE_HEIGHT of it (the texts at about 33 pixels on a 1080-pixel-high screen).
+LANDSCAPE_HEIGHT = 1240
+
+
 def column_band(y, h, margin):
-    """A band like top_band on the reference width, held in the middle of a wider screen so
-    that the page keeps the column it reads in."""
+    """A band like top_band on the reference width for the page's texts. It keeps the left
+    part of a wider screen, and the links (link_box) the right part, so that turned to
+    landscape the page reads in two columns; on the reference both lie in the middle."""
     band = top_band(y, h, margin)
-    band.update(anchorMin=[0.5, 1], anchorMax=[0.5, 1], sizeDelta=[REFERENCE_WIDTH - 2 * margin, h])
+    band.update(anchorMin=[0, 1], anchorMax=[0, 1], anchoredPosition=[REFERENCE_WIDTH / 2, -y],
+                sizeDelta=[REFERENCE_WIDTH - 2 * margin, h])
     return band
+
+
+def link_box(y, w, h):
+    """A link button's rectangle, its centre y above the bottom edge, in the right part of
+    a wider screen (see column_band)."""
+    return box(-REFERENCE_WIDTH / 2, y, w, h, anchor=(1, 0))
+
+
+def notice_rect():
+    """The offline notice's rectangle. Its anchors are shares of the screen: on the portrait
+    reference it is 900 x 170 with its lower edge 300 above the bottom, over the lower tile
+    of the list, and on a turned phone (LANDSCAPE_HEIGHT high, about twice as wide) it is a
+    wider, one-line strip near the bottom edge, under the current tile's caption and clear
+    of the help button."""
+    def span(low, high, low_size, high_size, low_start, high_start):
+        # anchors and offsets that give (start, size) = (low_start, low_size) at a parent size
+        # of low and (high_start, high_size) at high
+        grow = (high_size - low_size) / (high - low)
+        move = (high_start - low_start) / (high - low)
+        return move, move + grow, low_start - move * low, low_start + low_size - (move + grow) * low
+    x0, x1, left, right = span(REFERENCE_WIDTH, 2204, 900, 1400, 90, 402)
+    y0, y1, bottom, top = span(1920, LANDSCAPE_HEIGHT, 170, 100, 300, 55)
+    return {"anchorMin": [round(x0, 5), round(y0, 5)], "anchorMax": [round(x1, 5), round(y1, 5)],
+            "pivot": [0.5, 0.5], "anchoredPosition": [round((left + right) / 2, 3), round((bottom + top) / 2, 3)],
+            "sizeDelta": [round(right - left, 3), round(top - bottom, 3)]}
 
 
 def build(main, control, pill_button, faded, pill):
@@ -27,6 +60,7 @@ def build(main, control, pill_button, faded, pill):
     FILES[DISC] = scenefiles.disc_sprite(128)
 
     c = canvas("HelpCanvas", 45, turns=True)
+    c.find("CanvasScaler")["fields"]["referenceResolution"] = [REFERENCE_WIDTH, LANDSCAPE_HEIGHT]
 
     # The page (first and only): how it works, and the way to the other screens.
     page_root, page, page_fade = faded("HelpPage", stretch())
@@ -52,7 +86,7 @@ def build(main, control, pill_button, faded, pill):
             ("Language", "Sprache", "menu.language", "VistelLanguageButtonOpenPref", "ShowLang"),
             ("Legal", "Rechtliches", "menu.legal", "ShowLegalButton", "ShowLegal"),
             ("Welcome", "Willkommen", "menu.welcome", "BackToWelcome", "Back"))):
-        b = pill_button(name, box(0, 540 - i * 140, 760, 110, anchor=(0.5, 0)), text, key, [], fill=[0.090, 0.153,
+        b = pill_button(name, link_box(540 - i * 140, 760, 110), text, key, [], fill=[0.090, 0.153,
                         0.239, 1], text_color=PAPER, size=38)
         opener = b.comp(comp_type)
         b.find("Button")["fields"]["onClick"] = [call(opener, method), call(menu, "CloseMenu")]
@@ -72,7 +106,7 @@ def build(main, control, pill_button, faded, pill):
     button.comp("Button", targetGraphic=ref(button.find("Image")), onClick=[call(menu, "ToggleMenu")])
 
     # The offline notice.
-    offline_root, offline, offline_fade = faded("OfflineNotice", box(0, 420, 900, 170, anchor=(0.5, 0)))
+    offline_root, offline, offline_fade = faded("OfflineNotice", notice_rect())
     offline.comp("Image", color=DIM, **pill(170))
     note = label("Text", stretch(left=48, right=48), "Keine Verbindung. Die App zeigt, was sie zuletzt geladen hat.",
                  36, CREAM, key="offline.text")
