@@ -140,6 +140,15 @@ TEST_F(OverlayPictures, EveryScreenInEveryLanguage) {
 }
 
 Rect OnScreen(const Object* o) { return o ? RectTransform::Of(&o->transform())->ScreenRect() : Rect{}; }
+// Rectangles that do not overlap (touching edges are apart).
+bool Apart(const Rect& a, const Rect& b) {
+    return a.xMax() <= b.x || b.xMax() <= a.x || a.yMax() <= b.y || b.yMax() <= a.y;
+}
+// Text of at least this many pixels reads comfortably on a phone held either way, and a
+// button of this many pixels is a comfortable tap (the product screen's own buttons are
+// about as large on a turned phone).
+constexpr float kReadablePixels = 28;
+constexpr float kTapPixels = 90;
 
 // The screens that turn with the phone, on a wide and a tall phone held either way: the
 // technical data, the comparison, the promotions, the list, and the help page and the
@@ -228,10 +237,44 @@ TEST_F(OverlayPictures, TurningScreensOnPhonesHeldEitherWay) {
             UIHelpMenu::Instance()->ShowMenu(0);
             Steps(40, k60);
             Picture(name + "_help");
+            // The page's texts readable and the button a comfortable tap on any screen.
+            Object* page = Find("HelpCanvas/HelpPage/Content");
+            ASSERT_NE(page, nullptr);
+            for (const Text* t : page->GetComponentsInChildren<Text>()) {
+                const float pixels = float(t->fontSize) * t->canvas()->effectiveScaleFactor();
+                EXPECT_GE(pixels, kReadablePixels) << t->gameObject()->name() << " \"" << t->text << "\"";
+            }
+            const Rect button = OnScreen(Find("HelpCanvas/HelpButton"));
+            EXPECT_TRUE(button.width >= kTapPixels && button.height >= kTapPixels) << "the help button " << button.ToString();
+            const Rect texts = OnScreen(Find("HelpCanvas/HelpPage/Content/Texts"));
+            for (const char* link : {"Language", "Legal", "Welcome"}) {
+                const Rect r = OnScreen(Find(std::string("HelpCanvas/HelpPage/Content/") + link));
+                EXPECT_TRUE(r.x >= 0 && r.xMax() <= float(screen.width) && r.y >= button.yMax() &&
+                            r.yMax() <= float(screen.height) && Apart(r, texts) && Apart(r, button))
+                    << link << " " << r.ToString() << " on the screen, clear of the texts " << texts.ToString()
+                    << " and over the button " << button.ToString();
+            }
             UIHelpMenu::Instance()->CloseMenu();
             UIHelpMenu::Instance()->ShowOffline();
             Steps(40, k60);
             Picture(name + "_offline");
+            // The notice on the screen, clear of the help button, the list's headline and
+            // every caption on it.
+            const Rect notice = OnScreen(Find("HelpCanvas/OfflineNotice"));
+            EXPECT_TRUE(notice.x >= 0 && notice.xMax() <= float(screen.width) && notice.y >= 0 &&
+                        notice.yMax() <= headline.y && Apart(notice, button))
+                << "the notice " << notice.ToString() << " under the headline " << headline.ToString()
+                << ", clear of the button " << button.ToString();
+            for (const auto& column : grid->columns) {
+                if (!column->gameObject()->activeInHierarchy()) continue;
+                for (const auto& panel : column->panels) {
+                    const Transform* found = panel->gameObject()->transform().Find("Content/Caption");
+                    ASSERT_NE(found, nullptr);
+                    const Rect caption = OnScreen(found->gameObject());
+                    EXPECT_TRUE(Apart(notice, caption))
+                        << "the notice " << notice.ToString() << " clear of the caption " << caption.ToString();
+                }
+            }
             Steps(200, k60);
         }
         Turn(1080, 1920);

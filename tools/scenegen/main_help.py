@@ -36,7 +36,7 @@ def link_box(y, w, h):
 
 def notice_rect():
     """The offline notice's rectangle. Its anchors are shares of the screen: on the portrait
-    reference it is 900 x 170 with its lower edge 300 above the bottom, over the lower tile
+    reference it is 900 x 170 with its lower edge 310 above the bottom, over the lower tile
     of the list, and on a turned phone (LANDSCAPE_HEIGHT high, about twice as wide) it is a
     wider, one-line strip near the bottom edge, under the current tile's caption and clear
     of the help button."""
@@ -47,7 +47,7 @@ def notice_rect():
         move = (high_start - low_start) / (high - low)
         return move, move + grow, low_start - move * low, low_start + low_size - (move + grow) * low
     x0, x1, left, right = span(REFERENCE_WIDTH, 2204, 900, 1400, 90, 402)
-    y0, y1, bottom, top = span(1920, LANDSCAPE_HEIGHT, 170, 100, 300, 55)
+    y0, y1, bottom, top = span(1920, LANDSCAPE_HEIGHT, 170, 84, 310, 24)
     return {"anchorMin": [round(x0, 5), round(y0, 5)], "anchorMax": [round(x1, 5), round(y1, 5)],
             "pivot": [0.5, 0.5], "anchoredPosition": [round((left + right) / 2, 3), round((bottom + top) / 2, 3)],
             "sizeDelta": [round(right - left, 3), round(top - bottom, 3)]}
