@@ -16,6 +16,8 @@ DISC = "sprites/help_disc.png"
 # page needs when the phone is turned: portrait keeps the reference's size, landscape draws
 # at 1080 / LANDSCAPE_HEIGHT of it (the texts at about 33 pixels on a 1080-pixel-high screen).
 LANDSCAPE_HEIGHT = 1240
+LANDSCAPE_WIDTH = round(LANDSCAPE_HEIGHT * 16 / 9)     # a 16:9 phone turned, in canvas units
+NOTICE_WIDE = 1400                                      # the notice on it, one line in every language
 
 
 def column_band(y, h, margin):
@@ -37,16 +39,17 @@ def link_box(y, w, h):
 def notice_rect():
     """The offline notice's rectangle. Its anchors are shares of the screen: on the portrait
     reference it is 900 x 170 with its lower edge 310 above the bottom, over the lower tile
-    of the list, and on a turned phone (LANDSCAPE_HEIGHT high, about twice as wide) it is a
-    wider, one-line strip near the bottom edge, under the current tile's caption and clear
-    of the help button."""
+    of the list, and on a turned phone (LANDSCAPE_WIDTH x LANDSCAPE_HEIGHT) it is a wider,
+    one-line strip 24 above the bottom edge, under the tiles' captions and clear of the help
+    button; screens in between and beyond get sizes and places along the same lines."""
     def span(low, high, low_size, high_size, low_start, high_start):
         # anchors and offsets that give (start, size) = (low_start, low_size) at a parent size
         # of low and (high_start, high_size) at high
         grow = (high_size - low_size) / (high - low)
         move = (high_start - low_start) / (high - low)
         return move, move + grow, low_start - move * low, low_start + low_size - (move + grow) * low
-    x0, x1, left, right = span(REFERENCE_WIDTH, 2204, 900, 1400, 90, 402)
+    x0, x1, left, right = span(REFERENCE_WIDTH, LANDSCAPE_WIDTH, 900, NOTICE_WIDE, 90,
+                              (LANDSCAPE_WIDTH - NOTICE_WIDE) / 2)
     y0, y1, bottom, top = span(1920, LANDSCAPE_HEIGHT, 170, 84, 310, 24)
     return {"anchorMin": [round(x0, 5), round(y0, 5)], "anchorMax": [round(x1, 5), round(y1, 5)],
             "pivot": [0.5, 0.5], "anchoredPosition": [round((left + right) / 2, 3), round((bottom + top) / 2, 3)],
