@@ -41,6 +41,21 @@ protected:
     static bool Contains(const std::vector<std::string>& texts, const std::string& s) {
         return std::find(texts.begin(), texts.end(), s) != texts.end();
     }
+    // The promotions' pictures are decoded on a worker: frames are stepped until every
+    // card shows its picture, however busy the machine is (30 s at the most).
+    bool PromotionPicturesShown(const VistelControl& c) {
+        const auto shown = [&] {
+            for (const auto& panel : c.promoPanels)
+                if (panel && panel->iconVistelUIImage && !panel->iconVistelUIImage->Ready()) return false;
+            return true;
+        };
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !shown() && std::chrono::steady_clock::now() < until;) {
+            Step(k60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return shown();
+    }
 };
 
 TEST_F(OverlayPictures, EveryScreenInEveryLanguage) {
@@ -101,19 +116,7 @@ TEST_F(OverlayPictures, EveryScreenInEveryLanguage) {
         c.ShowPromoPanels("start");
         Steps(30, k60);
         EXPECT_EQ(c.promoPanels.size(), 2u);
-        // Their pictures are decoded on a worker: the picture waits for them, however
-        // busy the machine is.
-        const auto picturesShown = [&] {
-            for (const auto& panel : c.promoPanels)
-                if (panel && panel->iconVistelUIImage && !panel->iconVistelUIImage->Ready()) return false;
-            return true;
-        };
-        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-             !picturesShown() && std::chrono::steady_clock::now() < until;) {
-            Step(k60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_TRUE(picturesShown()) << "every promotion shows its picture";
+        EXPECT_TRUE(PromotionPicturesShown(c)) << "every promotion shows its picture";
         Picture(lang + "_overlay_promo");
         c.ShowProductList();
         Steps(30, k60);
@@ -191,16 +194,7 @@ TEST_F(OverlayPictures, TurningScreensOnPhonesHeldEitherWay) {
             Picture(name + "_compare");
             c.ShowPromoPanels("start");
             Steps(30, k60);
-            const auto picturesShown = [&] {
-                for (const auto& panel : c.promoPanels)
-                    if (panel && panel->iconVistelUIImage && !panel->iconVistelUIImage->Ready()) return false;
-                return true;
-            };
-            for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                 !picturesShown() && std::chrono::steady_clock::now() < until;) {
-                Step(k60);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+            EXPECT_TRUE(PromotionPicturesShown(c)) << "every promotion shows its picture";
             Picture(name + "_promo");
             // Every card whole on the screen, under the page's close button.
             const Rect close = OnScreen(Find("PromoPanelCanvas/Page/Close"));
