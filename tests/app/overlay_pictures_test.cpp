@@ -41,6 +41,14 @@ protected:
     static bool Contains(const std::vector<std::string>& texts, const std::string& s) {
         return std::find(texts.begin(), texts.end(), s) != texts.end();
     }
+    // The speaker's "more" spec, which opens a 2D screen.
+    static const VistelSpec* MoreSpec(const VistelConfig& config) {
+        const VistelSpecCollection* specs = config.GetSpecs("speaker.sound");
+        if (!specs) return nullptr;
+        for (const auto& s : specs->specs)
+            if (s.infoLink == 2) return &s;
+        return nullptr;
+    }
     // The promotions' pictures are decoded on a worker: frames are stepped until every
     // card shows its picture, however busy the machine is (30 s at the most).
     bool PromotionPicturesShown(const VistelControl& c) {
@@ -85,11 +93,7 @@ TEST_F(OverlayPictures, EveryScreenInEveryLanguage) {
         c.HideLegal();
 
         // The 2D screen of the speaker's "more" spec.
-        const VistelSpecCollection* specs = config->GetSpecs("speaker.sound");
-        ASSERT_NE(specs, nullptr);
-        const VistelSpec* more = nullptr;
-        for (const auto& s : specs->specs)
-            if (s.infoLink == 2) more = &s;
+        const VistelSpec* more = MoreSpec(*config);
         ASSERT_NE(more, nullptr);
         c.ShowTwoDee(more->screendata, "");
         Steps(30, k60);
@@ -169,11 +173,7 @@ TEST_F(OverlayPictures, TurningScreensOnPhonesHeldEitherWay) {
         ASSERT_NO_FATAL_FAILURE(Open("vistel.speaker", lang));
         VistelControl& c = Control();
         const auto& config = VistelAssetLoader::Config();
-        const VistelSpecCollection* specs = config->GetSpecs("speaker.sound");
-        ASSERT_NE(specs, nullptr);
-        const VistelSpec* more = nullptr;
-        for (const auto& s : specs->specs)
-            if (s.infoLink == 2) more = &s;
+        const VistelSpec* more = MoreSpec(*config);
         ASSERT_NE(more, nullptr);
         const VistelUIGridPanel* compare = nullptr;
         for (const auto& column : config->grid->columns)
